@@ -1,0 +1,110 @@
+#include "MORApolloHelpers.h"
+
+#include "AppSecrets.h"
+#include "IniFile.h"
+#include "MessageSink.h"
+
+namespace kelvane {
+
+TMOR_Apollo::~TMOR_Apollo() {
+    try {
+        TableClose(*this);
+    } catch (...) {
+        // A destructor cannot report; callers that care close explicitly and see the error there.
+    }
+}
+
+dbf::Table& TMOR_Apollo::table() const {
+    if (!Table || !Table->isOpen())
+        throw EngineError("No table is open" + (TableName.empty() ? std::string() : " for " + TableName));
+    return *Table;
+}
+
+void TableOpen(TMOR_Apollo& handle) {
+    if (trimmed(handle.TableName).empty()) {
+        showInformation("Can not create dataset because table name is missing.");
+        return;
+    }
+    TableClose(handle);
+    auto table = std::make_unique<dbf::Table>(handle.TableName);
+    table->open();
+    table->setPassword(tablePassword());
+    table->decrypt();
+    if (handle.StartPosition == 5)
+        table->goBottom();
+    else
+        table->goTop();
+    if (handle.OpenState == 1) {
+        if (!table->eof())
+            table->edit();
+    } else if (handle.OpenState == 3) {
+        table->appendBlank();
+    }
+    handle.Table = std::move(table);
+}
+
+void TableClose(TMOR_Apollo& handle) {
+    if (!handle.Table)
+        return;
+    std::unique_ptr<dbf::Table> table = std::move(handle.Table);
+    if (!table->isOpen())
+        return;
+    table->setPassword(tablePassword());
+    if (handle.KeepDecrypted)
+        table->decrypt();
+    else
+        table->encrypt();
+    table->close();
+}
+
+void TablePack(TMOR_Apollo& handle) {
+    if (!handle.Table || !handle.Table->isOpen()) {
+        if (trimmed(handle.TableName).empty()) {
+            showInformation("Can not create dataset because table name is missing.");
+            return;
+        }
+        auto table = std::make_unique<dbf::Table>(handle.TableName);
+        table->open(); // our lock is always exclusive
+        handle.Table = std::move(table);
+    }
+    dbf::Table& table = *handle.Table;
+    table.setPassword(tablePassword());
+    table.decrypt();
+    table.pack();
+    if (!handle.KeepDecrypted)
+        table.encrypt();
+}
+
+void TableDefinition::defineField(const std::string& fieldName, char type, int decimals, int width) {
+    fields.push_back(dbf::FieldSpec{fieldName, type, width, decimals});
+}
+
+bool CreateTableFile(const std::string& name, int fieldCount, std::unique_ptr<TableDefinition>& table) {
+    if (trimmed(name).empty() || fieldCount <= 0 || fieldCount > 255) {
+        showInformation("Create failed");
+        table.reset();
+        return false;
+    }
+    table = std::make_unique<TableDefinition>();
+    table->name = name;
+    table->expectedFields = fieldCount;
+    return true;
+}
+
+bool FinishTableFile(std::unique_ptr<TableDefinition>& table, const std::string& name) {
+    bool ok = false;
+    try {
+        if (table && static_cast<int>(table->fields.size()) == table->expectedFields) {
+            dbf::Table::create(table->name, table->fields);
+            ok = true;
+        }
+    } catch (const EngineError&) {
+        ok = false;
+    }
+    if (!ok)
+        showInformation("Create failed for table " + name);
+    table.reset();
+    return ok;
+}
+
+} // namespace kelvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dbf/DbfTable.h"
+
+#include <memory>
+#include <string>
+
+namespace kelvane {
+
+using dbf::EngineError;
+
+// The table handle through which every operation opens, edits, packs and closes a table. One handle per
+// use, a local of the calling operation; its destructor closes a table that is still open, so a table is
+// released on every path out of an operation.
+struct TMOR_Apollo {
+    std::unique_ptr<dbf::Table> Table;
+    std::string TableName;     // full path of the .dbf file
+    bool KeepDecrypted = false; // TableClose and TablePack leave the file plain
+    int OpenState = 0;          // 1: current row in edit state; 3: append a blank row; else browse
+    int StartPosition = 0;      // 5: last row current; else the first
+
+    TMOR_Apollo() = default;
+    explicit TMOR_Apollo(std::string tableName, int openState = 1)
+        : TableName(std::move(tableName)), OpenState(openState) {}
+    ~TMOR_Apollo();
+    TMOR_Apollo(const TMOR_Apollo&) = delete;
+    TMOR_Apollo& operator=(const TMOR_Apollo&) = delete;
+
+    // The open table; throws EngineError when the handle holds none (as after an empty table name).
+    dbf::Table& table() const;
+};
+
+// Opens the handle's table: locks it, reads it with the table password and positions it as asked. With an
+// empty table name it shows "Can not create dataset because table name is missing." and opens nothing.
+void TableOpen(TMOR_Apollo& handle);
+// Writes the table back (encrypted, or plain with KeepDecrypted) and frees it. Does nothing without a table.
+void TableClose(TMOR_Apollo& handle);
+// Removes the rows marked deleted; the handle keeps its table for the following TableClose.
+void TablePack(TMOR_Apollo& handle);
+
+// A table being defined: columns are added between CreateTableFile and FinishTableFile.
+struct TableDefinition {
+    std::string name;
+    int expectedFields = 0;
+    std::vector<dbf::FieldSpec> fields;
+    void defineField(const std::string& fieldName, char type, int decimals, int width);
+};
+// Starts a new table file definition; shows "Create failed" and returns false when refused.
+bool CreateTableFile(const std::string& name, int fieldCount, std::unique_ptr<TableDefinition>& table);
+// Writes the new, empty, plain table (replacing an existing file); shows "Create failed for table " + name
+// and returns false on failure. The definition is freed in both cases.
+bool FinishTableFile(std::unique_ptr<TableDefinition>& table, const std::string& name);
+
+} // namespace kelvane

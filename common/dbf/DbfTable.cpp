@@ -1,0 +1,1077 @@
+#include "DbfTable.h"
+
+#include "CodePage.h"
+#include "TableCipher.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace kelvane::dbf {
+
+namespace testing {
+namespace {
+CommitHook g_commitHook = nullptr;
+}
+void setCommitHook(CommitHook hook) { g_commitHook = hook; }
+} // namespace testing
+
+namespace {
+
+void commitStage(const char* stage) {
+    if (testing::g_commitHook)
+        testing::g_commitHook(stage);
+}
+
+constexpr std::size_t kFileHeader = 32;
+constexpr std::size_t kFieldDescriptor = 32;
+constexpr std::size_t kMemoHeader = 512;
+constexpr std::size_t kDefaultBlockSize = 64; // FoxPro's default memo block
+constexpr unsigned char kVersionPlain = 0x03; // dBase III / FoxPro without memo
+constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2.x with memo file
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+std::uint32_t be32(const std::string& b, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void putLe16(std::string& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+}
+void putBe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trimTrailing(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool validFieldName(std::string_view name) {
+    if (name.empty() || name.size() > 10)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// Limits of the column kinds in a FoxPro 2.x table.
+std::string checkFieldShape(char type, std::size_t length, std::size_t decimals) {
+    switch (type) {
+    case 'C':
+        return length >= 1 && length <= 254 ? "" : "character column width must be 1 to 254";
+    case 'N':
+    case 'F':
+        if (length < 1 || length > 20)
+            return "numeric column width must be 1 to 20";
+        return decimals == 0 || decimals + 2 <= length ? "" : "numeric column has too many decimals for its width";
+    case 'L':
+        return length == 1 ? "" : "logical column width must be 1";
+    case 'M':
+        return length == 10 || length == 4 ? "" : "memo column width must be 10";
+    case 'D':
+        return length == 8 ? "" : "date column width must be 8";
+    default:
+        return std::string("unknown column type '") + (type >= 32 && type < 127 ? std::string(1, type) : "?") + "'";
+    }
+}
+
+std::string formatNumber(double value, std::size_t length, std::size_t decimals) {
+    if (!std::isfinite(value))
+        return {};
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, static_cast<int>(decimals));
+    if (res.ec != std::errc())
+        return {};
+    std::string text(buf, res.ptr);
+    if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, text.front() == '-' ? 1 : 0); // no "-0.00"
+    if (text.size() > length)
+        return {};
+    return std::string(length - text.size(), ' ') + text;
+}
+
+std::string formatInteger(std::int64_t value, std::size_t length, std::size_t decimals) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    std::string text(buf, res.ptr);
+    if (decimals > 0)
+        text += "." + std::string(decimals, '0');
+    if (text.size() > length)
+        return {};
+    return std::string(length - text.size(), ' ') + text;
+}
+
+bool parseDouble(std::string_view text, double& out) {
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0;
+        return true;
+    }
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+bool parseInteger(std::string_view text, std::int64_t& out) {
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0;
+        return true;
+    }
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (res.ec == std::errc() && res.ptr == text.data() + text.size())
+        return true;
+    double d = 0;
+    if (!parseDouble(text, d) || !(d > -9.2e18 && d < 9.2e18))
+        return false;
+    out = static_cast<std::int64_t>(d); // toward zero, like the engine's integer read of a decimal column
+    return true;
+}
+
+// Days since 1899-12-30 for a "YYYYMMDD" date column; 0 for a blank date.
+bool parseDateColumn(std::string_view text, double& out) {
+    text = trimBlanks(text);
+    if (text.empty()) {
+        out = 0;
+        return true;
+    }
+    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    int y = std::stoi(std::string(text.substr(0, 4)));
+    int m = std::stoi(std::string(text.substr(4, 2)));
+    int d = std::stoi(std::string(text.substr(6, 2)));
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    // Civil date to day number (Howard Hinnant's algorithm), then shift the epoch to 1899-12-30.
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days1970 = era * 146097L + static_cast<long>(doe) - 719468L;
+    out = static_cast<double>(days1970 + 25569L);
+    return true;
+}
+
+std::mutex g_openMutex;
+std::set<std::string> g_openTables;
+
+std::string canonical(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Parsed content of a table: header, columns, records, memo file.
+
+struct Table::Data {
+    unsigned char version = kVersionPlain;
+    unsigned char reserved[20] = {}; // header bytes 12..31, kept as found
+    std::string headerExtra;         // bytes between the field list terminator and the first record
+    std::vector<Field> fields;
+    std::unordered_map<std::string, std::size_t> index;
+    std::size_t recordSize = 1;
+    std::size_t count = 0;
+    std::string records;
+    std::unique_ptr<CodePage> codePage;
+    bool hasMemoFields = false;
+    std::string memo; // plain memo file content
+    std::size_t blockSize = kDefaultBlockSize;
+    std::unordered_map<std::uint64_t, std::string> memoValues; // changed memo texts by (row, field)
+
+    static std::uint64_t memoKey(std::size_t row, std::size_t field) {
+        return (static_cast<std::uint64_t>(row) << 16) | field;
+    }
+    char* row(std::size_t r) { return records.data() + r * recordSize; }
+    const char* row(std::size_t r) const { return records.data() + r * recordSize; }
+    bool deleted(std::size_t r) const { return row(r)[0] == '*'; }
+};
+
+namespace {
+
+std::unique_ptr<Table::Data> newData(const std::vector<FieldSpec>& specs, const std::string& path,
+                                     unsigned char languageDriver) {
+    auto data = std::make_unique<Table::Data>();
+    std::size_t offset = 1;
+    for (const auto& spec : specs) {
+        const std::string name = upper(spec.name);
+        if (!validFieldName(name))
+            throw EngineError("Invalid column name \"" + spec.name + "\" for table " + path);
+        std::string problem = checkFieldShape(spec.type, static_cast<std::size_t>(spec.length),
+                                              static_cast<std::size_t>(spec.decimals));
+        if (!problem.empty() || spec.length <= 0 || spec.decimals < 0)
+            throw EngineError("Column " + name + " of table " + path + ": " +
+                              (problem.empty() ? "invalid width" : problem));
+        if (data->index.count(name))
+            throw EngineError("Column " + name + " is defined twice in table " + path);
+        data->index.emplace(name, data->fields.size());
+        data->fields.push_back(Field{name, spec.type, static_cast<std::size_t>(spec.length),
+                                     static_cast<std::size_t>(spec.decimals), offset});
+        offset += static_cast<std::size_t>(spec.length);
+        data->hasMemoFields = data->hasMemoFields || spec.type == 'M';
+    }
+    if (data->fields.empty())
+        throw EngineError("A table needs at least one column: " + path);
+    if (data->fields.size() > 255 || offset > 65535)
+        throw EngineError("Too many or too wide columns for table " + path);
+    data->recordSize = offset;
+    data->version = data->hasMemoFields ? kVersionMemo : kVersionPlain;
+    data->codePage = std::make_unique<CodePage>(languageDriver);
+    data->reserved[17] = static_cast<unsigned char>(languageDriver); // header byte 29
+    return data;
+}
+
+std::unique_ptr<Table::Data> parseDbf(const std::string& b, const std::string& path) {
+    if (b.size() < kFileHeader + 1)
+        throw EngineError("Table header is truncated: " + path);
+    const auto version = static_cast<unsigned char>(b[0]);
+    if (version != kVersionPlain && version != kVersionMemo)
+        throw EngineError("Not a FoxPro 2.x table (version byte " + std::to_string(version) + "): " + path);
+    const std::size_t count = le32(b, 4);
+    const std::size_t headerSize = le16(b, 8);
+    const std::size_t recordSize = le16(b, 10);
+    if (headerSize < kFileHeader + kFieldDescriptor + 1 || headerSize > b.size())
+        throw EngineError("Header size in the table header is invalid: " + path);
+
+    auto data = std::make_unique<Table::Data>();
+    data->version = version;
+    std::memcpy(data->reserved, b.data() + 12, sizeof(data->reserved));
+    std::size_t at = kFileHeader;
+    std::size_t offset = 1;
+    while (true) {
+        if (at >= headerSize)
+            throw EngineError("Column list in the table header is not terminated: " + path);
+        if (static_cast<unsigned char>(b[at]) == 0x0D)
+            break;
+        if (at + kFieldDescriptor > headerSize)
+            throw EngineError("Column list in the table header is truncated: " + path);
+        std::string name(b.data() + at, 11);
+        name.resize(std::strlen(name.c_str()));
+        const char type = b[at + 11];
+        const std::size_t length = static_cast<unsigned char>(b[at + 16]);
+        const std::size_t decimals = static_cast<unsigned char>(b[at + 17]);
+        if (!validFieldName(name))
+            throw EngineError("Invalid column name in table header: " + path);
+        name = upper(name);
+        std::string problem = checkFieldShape(type, length, decimals);
+        if (!problem.empty())
+            throw EngineError("Column " + name + " of table " + path + ": " + problem);
+        if (data->index.count(name))
+            throw EngineError("Column " + name + " appears twice in table " + path);
+        data->index.emplace(name, data->fields.size());
+        data->fields.push_back(Field{name, type, length, type == 'N' || type == 'F' ? decimals : 0, offset});
+        data->hasMemoFields = data->hasMemoFields || type == 'M';
+        offset += length;
+        at += kFieldDescriptor;
+    }
+    if (data->fields.empty())
+        throw EngineError("Table has no columns: " + path);
+    if (offset != recordSize)
+        throw EngineError("Record size in the table header does not match its columns: " + path);
+    if (data->hasMemoFields && version != kVersionMemo)
+        throw EngineError("Table has memo columns but no FoxPro memo file marker: " + path);
+    const std::uint64_t dataBytes = static_cast<std::uint64_t>(count) * recordSize;
+    if (headerSize + dataBytes > b.size())
+        throw EngineError("Record count in the table header exceeds the file (truncated table): " + path);
+    data->headerExtra = b.substr(at + 1, headerSize - at - 1);
+    data->recordSize = recordSize;
+    data->count = count;
+    data->records = b.substr(headerSize, static_cast<std::size_t>(dataBytes));
+    data->codePage = std::make_unique<CodePage>(static_cast<unsigned char>(b[29]));
+    return data;
+}
+
+void parseMemoHeader(Table::Data& data, const std::string& memoPath) {
+    if (data.memo.size() < kMemoHeader)
+        throw EngineError("Memo file is truncated: " + memoPath);
+    const std::size_t blockSize = static_cast<unsigned char>(data.memo[6]) << 8 | static_cast<unsigned char>(data.memo[7]);
+    if (blockSize == 0)
+        throw EngineError("Memo file has an invalid block size: " + memoPath);
+    data.blockSize = blockSize;
+}
+
+std::string serializeDbf(const Table::Data& data) {
+    const std::size_t headerSize = kFileHeader + kFieldDescriptor * data.fields.size() + 1 + data.headerExtra.size();
+    std::string out(headerSize, '\0');
+    out[0] = static_cast<char>(data.version);
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    out[1] = static_cast<char>(tm.tm_year % 256); // years since 1900
+    out[2] = static_cast<char>(tm.tm_mon + 1);
+    out[3] = static_cast<char>(tm.tm_mday);
+    putLe32(out, 4, static_cast<std::uint32_t>(data.count));
+    putLe16(out, 8, static_cast<std::uint16_t>(headerSize));
+    putLe16(out, 10, static_cast<std::uint16_t>(data.recordSize));
+    std::memcpy(out.data() + 12, data.reserved, sizeof(data.reserved));
+    std::size_t at = kFileHeader;
+    for (const auto& f : data.fields) {
+        std::memcpy(out.data() + at, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+        out[at + 11] = f.type;
+        putLe32(out, at + 12, static_cast<std::uint32_t>(f.offset)); // FoxPro's displacement in the record
+        out[at + 16] = static_cast<char>(f.length);
+        out[at + 17] = static_cast<char>(f.decimals);
+        at += kFieldDescriptor;
+    }
+    out[at] = 0x0D;
+    std::memcpy(out.data() + at + 1, data.headerExtra.data(), data.headerExtra.size());
+    out.reserve(headerSize + data.records.size() + 1);
+    out.append(data.records, 0, data.count * data.recordSize);
+    out.push_back(0x1A);
+    return out;
+}
+
+std::uint64_t memoBlockNumber(const Table::Data& data, const char* raw, const Field& f, const std::string& path) {
+    if (f.length == 4) { // Visual FoxPro style binary pointer
+        std::string bytes(raw, 4);
+        return le32(bytes, 0);
+    }
+    std::string_view text = trimBlanks(std::string_view(raw, f.length));
+    std::uint64_t block = 0;
+    if (text.empty())
+        return 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), block);
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size())
+        throw EngineError("Invalid memo pointer in column " + f.name + " of table " + path);
+    (void)data;
+    return block;
+}
+
+std::string readMemoBlock(const Table::Data& data, std::uint64_t block, const Field& f, const std::string& memoPath) {
+    if (block == 0)
+        return {};
+    const std::uint64_t offset = block * data.blockSize;
+    if (offset > data.memo.size() || data.memo.size() - offset < 8)
+        throw EngineError("Memo pointer of column " + f.name + " points past the end of memo file " + memoPath);
+    const std::uint64_t length = be32(data.memo, static_cast<std::size_t>(offset + 4));
+    if (length > data.memo.size() - offset - 8)
+        throw EngineError("Memo text of column " + f.name + " runs past the end of memo file " + memoPath);
+    return data.codePage->toUtf8(std::string_view(data.memo).substr(static_cast<std::size_t>(offset + 8),
+                                                                       static_cast<std::size_t>(length)));
+}
+
+// Builds a compact memo file for the current rows and points the records' memo columns at it.
+std::string buildMemoFile(Table::Data& data, const std::function<std::string(std::size_t, std::size_t)>& memoText) {
+    const std::size_t bs = data.blockSize;
+    std::string out(kMemoHeader, '\0');
+    std::size_t next = (kMemoHeader + bs - 1) / bs;
+    out.resize(next * bs, '\0');
+    for (std::size_t r = 0; r < data.count; ++r) {
+        for (std::size_t fi = 0; fi < data.fields.size(); ++fi) {
+            const Field& f = data.fields[fi];
+            if (f.type != 'M')
+                continue;
+            std::string text = memoText(r, fi);
+            std::string stored = data.codePage->isUtf8() ? std::move(text)
+                                                          : data.codePage->fromUtf8(text, std::string::npos);
+            char* raw = data.row(r) + f.offset;
+            if (stored.empty()) {
+                std::memset(raw, ' ', f.length);
+                continue;
+            }
+            if (f.length == 4) {
+                std::string bytes(4, '\0');
+                putLe32(bytes, 0, static_cast<std::uint32_t>(next));
+                std::memcpy(raw, bytes.data(), 4);
+            } else {
+                std::string number = formatInteger(static_cast<std::int64_t>(next), f.length, 0);
+                std::memcpy(raw, number.data(), f.length);
+            }
+            std::size_t start = out.size();
+            out.resize(start + 8, '\0');
+            putBe32(out, start, 1); // block type 1: text
+            putBe32(out, start + 4, static_cast<std::uint32_t>(stored.size()));
+            out += stored;
+            const std::size_t used = 8 + stored.size();
+            const std::size_t blocks = (used + bs - 1) / bs;
+            out.resize(start + blocks * bs, '\0');
+            next += blocks;
+        }
+    }
+    putBe32(out, 0, static_cast<std::uint32_t>(next));
+    out[6] = static_cast<char>((bs >> 8) & 0xFF);
+    out[7] = static_cast<char>(bs & 0xFF);
+    return out;
+}
+
+// Replaces a table's files: a memo file and table file are staged completely before the first rename, and
+// the table's staged file is named so that the next open can finish a commit that died between the renames.
+void commitFiles(const std::string& dbfPath, const std::string* dbfBytes, const std::string& fptPath,
+                 const std::string* fptBytes, unsigned mode) {
+    if (dbfBytes && fptBytes) {
+        const std::string fptTemp = fptPath + ".kvtmp";
+        const std::string dbfStaged = dbfPath + ".kvcommit";
+        writeDurable(fptTemp, *fptBytes, mode);
+        commitStage("memo-staged");
+        writeDurable(dbfStaged, *dbfBytes, mode);
+        commitStage("both-staged");
+        renameDurable(fptTemp, fptPath);
+        commitStage("memo-replaced");
+        renameDurable(dbfStaged, dbfPath);
+        commitStage("done");
+        return;
+    }
+    const std::string& path = dbfBytes ? dbfPath : fptPath;
+    const std::string* bytes = dbfBytes ? dbfBytes : fptBytes;
+    writeDurable(path + ".kvtmp", *bytes, mode);
+    commitStage("staged");
+    renameDurable(path + ".kvtmp", path);
+    commitStage("done");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+Table::Table(std::string path) : m_path(std::move(path)), m_memoPath(memoPathFor(m_path)) {}
+
+Table::~Table() { forget(); }
+
+std::string Table::memoPathFor(const std::string& dbfPath) {
+    const auto dot = dbfPath.rfind('.');
+    const auto slash = dbfPath.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return dbfPath + ".fpt";
+    const std::string ext = dbfPath.substr(dot + 1);
+    const bool upperExt = !ext.empty() && ext[0] >= 'A' && ext[0] <= 'Z';
+    std::string candidate = dbfPath.substr(0, dot + 1) + (upperExt ? "FPT" : "fpt");
+    if (!fileExists(candidate)) {
+        std::string other = dbfPath.substr(0, dot + 1) + (upperExt ? "fpt" : "FPT");
+        if (fileExists(other))
+            return other;
+    }
+    return candidate;
+}
+
+void Table::create(const std::string& path, const std::vector<FieldSpec>& fields) {
+    auto data = newData(fields, path, 0);
+    const std::string dbf = serializeDbf(*data);
+    if (data->hasMemoFields) {
+        const std::string fpt = buildMemoFile(*data, [](std::size_t, std::size_t) { return std::string(); });
+        commitFiles(path, &dbf, memoPathFor(path), &fpt, 0644);
+    } else {
+        commitFiles(path, &dbf, {}, nullptr, 0644);
+    }
+}
+
+void Table::forget() {
+    if (m_lock.held()) {
+        std::lock_guard guard(g_openMutex);
+        g_openTables.erase(canonical(m_path));
+    }
+    m_lock.release();
+    m_data.reset();
+    m_sealedDbf.clear();
+    m_sealedFpt.clear();
+    m_target = -1;
+    m_dirty = m_memoDirty = false;
+    m_eof = m_bof = true;
+    m_pos = 0;
+}
+
+void Table::recoverInterruptedCommit() {
+    const std::string staged = m_path + ".kvcommit";
+    const std::string fptTemp = m_memoPath + ".kvtmp";
+    if (fileExists(staged)) {
+        if (fileExists(fptTemp)) {
+            ::unlink(staged.c_str()); // the memo file was not replaced yet: the old pair stands
+            ::unlink(fptTemp.c_str());
+        } else {
+            renameDurable(staged, m_path); // the memo file was replaced: finish the pair
+        }
+    }
+    ::unlink((m_path + ".kvtmp").c_str());
+    ::unlink(fptTemp.c_str());
+}
+
+void Table::open() {
+    if (m_lock.held())
+        throw EngineError("Table is already open: " + m_path);
+    const std::string key = canonical(m_path);
+    {
+        std::lock_guard guard(g_openMutex);
+        if (g_openTables.count(key))
+            throw EngineError("Table is already open in this program: " + m_path);
+    }
+    m_lock.acquire(m_path, lockTimeout());
+    {
+        std::lock_guard guard(g_openMutex);
+        g_openTables.insert(key);
+    }
+    try {
+        if (fileExists(m_path + ".kvcommit")) {
+            recoverInterruptedCommit();
+            forget();
+            open(); // the table file was replaced: lock the new one
+            return;
+        }
+        if (m_lock.writable())
+            recoverInterruptedCommit();
+        std::string bytes = readAll(m_lock.fd(), m_path);
+        m_dbfEncrypted = isEncrypted(bytes);
+        m_memoPath = memoPathFor(m_path);
+        std::string memo;
+        m_hasMemoFile = readFile(m_memoPath, memo);
+        m_fptEncrypted = m_hasMemoFile && isEncrypted(memo);
+        if (m_dbfEncrypted || m_fptEncrypted) {
+            m_sealedDbf = std::move(bytes);
+            m_sealedFpt = std::move(memo);
+            if (!m_password.empty())
+                loadPending();
+        } else {
+            m_sealedDbf = std::move(bytes);
+            m_sealedFpt = std::move(memo);
+            loadPending();
+        }
+    } catch (...) {
+        forget();
+        throw;
+    }
+}
+
+void Table::loadPending() {
+    if (m_data || !m_lock.held())
+        return;
+    std::string dbf = decryptFile(m_sealedDbf, m_password, m_path);
+    auto data = parseDbf(dbf, m_path);
+    if (data->hasMemoFields) {
+        if (!m_hasMemoFile)
+            throw EngineError("Memo file is missing: " + m_memoPath);
+        data->memo = decryptFile(m_sealedFpt, m_password, m_memoPath);
+        parseMemoHeader(*data, m_memoPath);
+    }
+    m_sealedDbf.clear();
+    m_sealedFpt.clear();
+    m_data = std::move(data);
+    goTop();
+}
+
+void Table::setPassword(std::string password) {
+    m_password = std::move(password);
+    if (m_lock.held() && !m_data) {
+        try {
+            loadPending();
+        } catch (...) {
+            forget();
+            throw;
+        }
+    }
+}
+
+void Table::decrypt() { m_target = 0; }
+void Table::encrypt() { m_target = 1; }
+
+void Table::requireLoaded() const {
+    if (!m_lock.held())
+        throw EngineError("Table is not open: " + m_path);
+    if (!m_data)
+        throw EngineError("Table is encrypted and was opened without its password: " + m_path);
+}
+
+void Table::close() {
+    if (!m_lock.held())
+        return;
+    try {
+        requireLoaded();
+        Data& data = *m_data;
+        const bool wantEncrypted = m_target == -1 ? m_dbfEncrypted : m_target == 1;
+        const bool writeFpt = data.hasMemoFields && (m_memoDirty || wantEncrypted != m_fptEncrypted);
+        const bool writeDbf = m_dirty || m_memoDirty || wantEncrypted != m_dbfEncrypted;
+        if (writeDbf || writeFpt) {
+            if (!m_lock.writable())
+                throw EngineError("Table is read-only, changes cannot be written: " + m_path);
+            std::string fpt;
+            if (writeFpt) {
+                if (m_memoDirty) {
+                    fpt = buildMemoFile(data, [this](std::size_t r, std::size_t f) { return memoAt(r, f); });
+                } else {
+                    fpt = data.memo; // unchanged content; only its encryption state changes
+                }
+                if (wantEncrypted)
+                    fpt = encryptFile(fpt, m_password);
+            }
+            std::string dbf;
+            if (writeDbf) {
+                dbf = serializeDbf(data);
+                if (wantEncrypted)
+                    dbf = encryptFile(dbf, m_password);
+            }
+            commitFiles(m_path, writeDbf ? &dbf : nullptr, m_memoPath, writeFpt ? &fpt : nullptr, m_lock.mode());
+        }
+    } catch (...) {
+        forget();
+        throw;
+    }
+    forget();
+}
+
+void Table::abandon() { forget(); }
+
+const std::vector<Field>& Table::fields() const {
+    requireLoaded();
+    return m_data->fields;
+}
+
+std::vector<FieldSpec> Table::fieldSpecs() const {
+    std::vector<FieldSpec> out;
+    for (const auto& f : fields())
+        out.push_back(FieldSpec{f.name, f.type, static_cast<int>(f.length), static_cast<int>(f.decimals)});
+    return out;
+}
+
+bool Table::hasField(std::string_view name) const {
+    requireLoaded();
+    return m_data->index.count(upper(name)) > 0;
+}
+
+std::size_t Table::physicalCount() const {
+    requireLoaded();
+    return m_data->count;
+}
+
+unsigned char Table::languageDriver() const {
+    requireLoaded();
+    return m_data->reserved[17];
+}
+
+std::size_t Table::fieldIndex(std::string_view name) const {
+    requireLoaded();
+    auto it = m_data->index.find(std::string(name));
+    if (it == m_data->index.end())
+        it = m_data->index.find(upper(name));
+    if (it == m_data->index.end())
+        throw EngineError("Column " + std::string(name) + " does not exist in table " + m_path);
+    return it->second;
+}
+
+const Field& Table::field(std::string_view name) const { return m_data->fields[fieldIndex(name)]; }
+
+void Table::goTop() {
+    requireLoaded();
+    const Data& d = *m_data;
+    m_pos = 0;
+    while (m_pos < d.count && d.deleted(m_pos))
+        ++m_pos;
+    m_eof = m_pos >= d.count;
+    m_bof = m_eof;
+}
+
+void Table::goBottom() {
+    requireLoaded();
+    const Data& d = *m_data;
+    std::size_t p = d.count;
+    while (p > 0 && d.deleted(p - 1))
+        --p;
+    if (p == 0) {
+        m_pos = d.count;
+        m_eof = m_bof = true;
+        return;
+    }
+    m_pos = p - 1;
+    m_eof = m_bof = false;
+}
+
+void Table::skip(long rows) {
+    requireLoaded();
+    const Data& d = *m_data;
+    for (; rows > 0 && !m_eof; --rows) {
+        std::size_t p = m_pos + 1;
+        while (p < d.count && d.deleted(p))
+            ++p;
+        m_pos = std::min(p, d.count);
+        m_eof = p >= d.count;
+        m_bof = false;
+    }
+    for (; rows < 0; ++rows) {
+        std::size_t p = std::min(m_pos, d.count);
+        bool found = false;
+        while (p > 0) {
+            --p;
+            if (!d.deleted(p)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            goTop();
+            m_bof = true;
+            return;
+        }
+        m_pos = p;
+        m_eof = m_bof = false;
+    }
+}
+
+bool Table::isDeleted() const {
+    requireLoaded();
+    return m_pos < m_data->count && m_data->deleted(m_pos);
+}
+
+void Table::requireRow(const char* what) const {
+    requireLoaded();
+    if (m_pos >= m_data->count)
+        throw EngineError(std::string("No current row to ") + what + " in table " + m_path);
+}
+
+std::string_view Table::raw(const Field& f) const {
+    return std::string_view(m_data->row(m_pos) + f.offset, f.length);
+}
+
+void Table::setRaw(const Field& f, std::string_view bytes) {
+    std::memcpy(m_data->row(m_pos) + f.offset, bytes.data(), f.length);
+    m_dirty = true;
+}
+
+std::int64_t Table::getInteger(std::string_view name) const {
+    requireRow("read");
+    const Field& f = field(name);
+    const std::string_view text = raw(f);
+    std::int64_t value = 0;
+    switch (f.type) {
+    case 'L':
+        return getLogical(name) ? 1 : 0;
+    case 'M':
+    case 'D':
+        throw EngineError("Column " + f.name + " of table " + m_path + " is not numeric");
+    default:
+        if (!parseInteger(text, value))
+            throw EngineError("Column " + f.name + " of table " + m_path + " holds no valid number");
+        return value;
+    }
+}
+
+double Table::getDouble(std::string_view name) const {
+    requireRow("read");
+    const Field& f = field(name);
+    double value = 0;
+    bool ok = true;
+    switch (f.type) {
+    case 'L':
+        return getLogical(name) ? 1.0 : 0.0;
+    case 'M':
+        throw EngineError("Column " + f.name + " of table " + m_path + " is not numeric");
+    case 'D':
+        ok = parseDateColumn(raw(f), value);
+        break;
+    default:
+        ok = parseDouble(raw(f), value);
+    }
+    if (!ok)
+        throw EngineError("Column " + f.name + " of table " + m_path + " holds no valid number");
+    return value;
+}
+
+bool Table::getLogical(std::string_view name) const {
+    requireRow("read");
+    const Field& f = field(name);
+    if (f.type != 'L')
+        throw EngineError("Column " + f.name + " of table " + m_path + " is not logical");
+    const char c = raw(f)[0];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+std::string Table::getString(std::string_view name) const {
+    requireRow("read");
+    const std::size_t fi = fieldIndex(name);
+    const Field& f = m_data->fields[fi];
+    switch (f.type) {
+    case 'M':
+        return memoAt(m_pos, fi);
+    case 'L':
+        return getLogical(name) ? "T" : "F";
+    case 'C': {
+        std::string_view text = trimTrailing(raw(f));
+        return m_data->codePage->toUtf8(text);
+    }
+    default:
+        return std::string(trimBlanks(raw(f)));
+    }
+}
+
+std::string Table::memoAt(std::size_t row, std::size_t fi) const {
+    const Data& d = *m_data;
+    auto it = d.memoValues.find(Data::memoKey(row, fi));
+    if (it != d.memoValues.end())
+        return it->second;
+    const Field& f = d.fields[fi];
+    return readMemoBlock(d, memoBlockNumber(d, d.row(row) + f.offset, f, m_path), f, m_memoPath);
+}
+
+bool Table::memoEmpty(std::string_view name) const { return getMemo(name).empty(); }
+
+std::string Table::getMemo(std::string_view name) const {
+    requireRow("read");
+    const std::size_t fi = fieldIndex(name);
+    if (m_data->fields[fi].type != 'M')
+        throw EngineError("Column " + m_data->fields[fi].name + " of table " + m_path + " is not a memo");
+    return memoAt(m_pos, fi);
+}
+
+void Table::setMemo(std::size_t row, std::size_t fi, std::string value) {
+    m_data->memoValues[Data::memoKey(row, fi)] = std::move(value);
+    m_memoDirty = true;
+    m_dirty = true;
+}
+
+void Table::edit() { requireRow("edit"); }
+
+void Table::appendBlank() {
+    requireLoaded();
+    Data& d = *m_data;
+    if (d.count >= 0xFFFFFFFFu)
+        throw EngineError("Table is full: " + m_path);
+    d.records.append(d.recordSize, ' ');
+    ++d.count;
+    m_pos = d.count - 1;
+    m_eof = m_bof = false;
+    m_dirty = true;
+}
+
+void Table::replaceInteger(std::string_view name, std::int64_t value) {
+    requireRow("change");
+    const Field& f = field(name);
+    switch (f.type) {
+    case 'N':
+    case 'F': {
+        std::string text = formatInteger(value, f.length, f.decimals);
+        if (text.empty())
+            throw EngineError("Value " + std::to_string(value) + " does not fit column " + f.name + " of table " +
+                              m_path);
+        setRaw(f, text);
+        return;
+    }
+    case 'L':
+        replaceLogical(name, value != 0);
+        return;
+    default:
+        replaceString(name, std::to_string(value));
+    }
+}
+
+void Table::replaceDouble(std::string_view name, double value) {
+    requireRow("change");
+    const Field& f = field(name);
+    switch (f.type) {
+    case 'N':
+    case 'F': {
+        std::string text = formatNumber(value, f.length, f.decimals);
+        if (text.empty())
+            throw EngineError("Value does not fit column " + f.name + " of table " + m_path);
+        setRaw(f, text);
+        return;
+    }
+    case 'L':
+        replaceLogical(name, value != 0);
+        return;
+    default: {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof(buf), value);
+        replaceString(name, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+    }
+    }
+}
+
+void Table::replaceLogical(std::string_view name, bool value) {
+    requireRow("change");
+    const Field& f = field(name);
+    if (f.type != 'L') {
+        replaceString(name, value ? "T" : "F");
+        return;
+    }
+    setRaw(f, value ? "T" : "F");
+}
+
+void Table::replaceString(std::string_view name, std::string_view value) {
+    requireRow("change");
+    const std::size_t fi = fieldIndex(name);
+    const Field& f = m_data->fields[fi];
+    switch (f.type) {
+    case 'M':
+        setMemo(m_pos, fi, std::string(value));
+        return;
+    case 'C': {
+        std::string text = m_data->codePage->fromUtf8(value, f.length);
+        text.resize(f.length, ' ');
+        setRaw(f, text);
+        return;
+    }
+    case 'L': {
+        std::string_view v = trimBlanks(value);
+        const char c = v.empty() ? 'F' : v[0];
+        replaceLogical(name, c == 'T' || c == 't' || c == 'Y' || c == 'y' || c == '1');
+        return;
+    }
+    case 'D': {
+        std::string text(trimBlanks(value));
+        text.resize(8, ' ');
+        setRaw(f, text);
+        return;
+    }
+    default: {
+        double number = 0;
+        if (!parseDouble(value, number))
+            throw EngineError("\"" + std::string(value) + "\" is not a number for column " + f.name + " of table " +
+                              m_path);
+        replaceDouble(name, number);
+    }
+    }
+}
+
+void Table::commit() { requireLoaded(); }
+
+void Table::markDeleted() {
+    requireRow("delete");
+    m_data->row(m_pos)[0] = '*';
+    m_dirty = true;
+}
+
+void Table::pack() {
+    requireLoaded();
+    Data& d = *m_data;
+    std::string kept;
+    kept.reserve(d.records.size());
+    std::unordered_map<std::uint64_t, std::string> memos;
+    std::size_t out = 0;
+    for (std::size_t r = 0; r < d.count; ++r) {
+        if (d.deleted(r))
+            continue;
+        if (d.hasMemoFields)
+            for (std::size_t fi = 0; fi < d.fields.size(); ++fi)
+                if (d.fields[fi].type == 'M')
+                    memos[Data::memoKey(out, fi)] = memoAt(r, fi);
+        kept.append(d.row(r), d.recordSize);
+        ++out;
+    }
+    if (out == d.count && !m_memoDirty)
+        return; // nothing was marked deleted
+    d.records = std::move(kept);
+    d.count = out;
+    if (d.hasMemoFields) {
+        d.memoValues = std::move(memos); // every memo text now lives in memory; the memo file is rebuilt
+        m_memoDirty = true;
+    }
+    m_dirty = true;
+    goTop();
+}
+
+std::size_t Table::copyRowsWhere(const std::string& destPath, std::string_view name, std::int64_t value) {
+    requireLoaded();
+    const std::size_t match = fieldIndex(name);
+    Data& d = *m_data;
+    auto copy = newData(fieldSpecs(), destPath, d.reserved[17]);
+    copy->blockSize = d.blockSize;
+    std::vector<std::pair<std::size_t, std::size_t>> memoSources;
+    const std::size_t savedPos = m_pos;
+    for (std::size_t r = 0; r < d.count; ++r) {
+        if (d.deleted(r))
+            continue;
+        m_pos = r;
+        if (getInteger(d.fields[match].name) != value)
+            continue;
+        copy->records.append(d.row(r), d.recordSize);
+        if (d.hasMemoFields)
+            for (std::size_t fi = 0; fi < d.fields.size(); ++fi)
+                if (d.fields[fi].type == 'M')
+                    copy->memoValues[Data::memoKey(copy->count, fi)] = memoAt(r, fi);
+        ++copy->count;
+    }
+    m_pos = savedPos;
+    const std::string dbfPath = destPath;
+    if (copy->hasMemoFields) {
+        Data& c = *copy;
+        const std::string fpt = buildMemoFile(c, [&c](std::size_t r, std::size_t f) {
+            auto it = c.memoValues.find(Data::memoKey(r, f));
+            return it == c.memoValues.end() ? std::string() : it->second;
+        });
+        const std::string dbf = serializeDbf(c);
+        commitFiles(dbfPath, &dbf, memoPathFor(dbfPath), &fpt, 0644);
+    } else {
+        const std::string dbf = serializeDbf(*copy);
+        commitFiles(dbfPath, &dbf, {}, nullptr, 0644);
+    }
+    return copy->count;
+}
+
+bool Table::appendFrom(const std::string& sourcePath) {
+    requireLoaded();
+    try {
+        Table source(sourcePath);
+        source.open();
+        source.setPassword(m_password);
+        std::vector<std::pair<std::size_t, std::string>> common; // our column index, source column name
+        for (std::size_t fi = 0; fi < m_data->fields.size(); ++fi)
+            if (source.hasField(m_data->fields[fi].name))
+                common.emplace_back(fi, m_data->fields[fi].name);
+        for (source.goTop(); !source.eof(); source.skip()) {
+            appendBlank();
+            for (const auto& [fi, name] : common) {
+                const Field& f = m_data->fields[fi];
+                const char srcType = source.field(name).type;
+                if (f.type == 'L')
+                    replaceLogical(name, srcType == 'L' ? source.getLogical(name) : source.getInteger(name) != 0);
+                else if ((f.type == 'N' || f.type == 'F') && srcType != 'C' && srcType != 'M')
+                    replaceDouble(name, source.getDouble(name));
+                else
+                    replaceString(name, source.getString(name));
+            }
+        }
+        source.abandon();
+        return true;
+    } catch (const EngineError&) {
+        return false;
+    }
+}
+
+} // namespace kelvane::dbf

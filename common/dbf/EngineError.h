@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvane::dbf {
+
+// The table engine's one error: a missing file or column, a locked file, a damaged table. The message
+// always names the file concerned.
+class EngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace kelvane::dbf

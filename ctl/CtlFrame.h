@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvane::ctl {
+
+// A wrong command line: exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A refused or failed command: exit status 1 with the message on one line.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Context {
+    std::string appDir;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Command {
+    std::string name;
+    std::string usage;   // arguments after the command name
+    std::string summary; // one line for --help
+    std::function<int(Context&, const std::vector<std::string>& args)> run;
+};
+
+// Runs `kelvanectl [--appdir DIR] COMMAND ARGS...` (args without the program name); returns the exit status.
+int runCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Every command of the program, in the order --help lists them.
+const std::vector<Command>& commands();
+
+// Command groups; each lives in its own source file.
+std::vector<Command> installCommands();
+
+// Throws UsageError unless `args` has between min and max entries.
+void expectArgs(const Command& command, const std::vector<std::string>& args, std::size_t min, std::size_t max);
+
+} // namespace kelvane::ctl

@@ -1,0 +1,60 @@
+#include "AppFolder.h"
+#include "AppSecrets.h"
+#include "CtlFrame.h"
+#include "IniFile.h"
+#include "TableDump.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace kelvane::ctl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int initCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    InstallReport report = installAppFolder(args[0], ownProgramDir());
+    const std::string dir = fs::absolute(args[0]).lexically_normal().string();
+    for (const auto& p : report.problems)
+        ctx.err << "kelvanectl: " << p << "\n";
+    ctx.out << "Application folder " << dir << ": " << report.created.size() << " created, "
+            << report.alreadyPresent << " already present, " << report.programs.size() << " program(s) installed\n";
+    return report.problems.empty() ? 0 : 1;
+}
+
+int dumpCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    const std::string path = resolveTableName(ctx.appDir, args[0]);
+    if (!fs::exists(path))
+        throw CommandError("no such table: " + path);
+    // A table of another application folder is read with that folder's table password.
+    std::string password = tablePassword();
+    const fs::path owner = fs::path(path).parent_path().parent_path();
+    if (path.find('/') != std::string::npos && fs::exists(owner / "config.ini") &&
+        !fs::equivalent(owner, ctx.appDir)) {
+        IniFile config;
+        config.load((owner / "config.ini").string());
+        password = config.value("DATABASE", "TABLE PASSWORD", password);
+    }
+    dumpTableCsv(path, password, ctx.out);
+    return 0;
+}
+
+} // namespace
+
+std::vector<Command> installCommands() {
+    std::vector<Command> list;
+    list.push_back({"init", "DIR",
+                    "prepare an application folder: programs, tables, work folders, help, config.ini (adds what is "
+                    "missing, replaces no data)",
+                    nullptr});
+    list.back().run = [c = list.back()](Context& ctx, const std::vector<std::string>& a) { return initCommand(c, ctx, a); };
+    list.push_back({"dump", "TABLE",
+                    "print the visible rows of a table as CSV (TABLE: a name under Database/ or a path)", nullptr});
+    list.back().run = [c = list.back()](Context& ctx, const std::vector<std::string>& a) { return dumpCommand(c, ctx, a); };
+    return list;
+}
+
+} // namespace kelvane::ctl

@@ -1,0 +1,8 @@
+#include "CtlFrame.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return kelvane::ctl::runCtl(args, std::cout, std::cerr);
+}
