@@ -1,0 +1,190 @@
+// A table rewrite survives a crash at any point, and writers in different processes lose nothing.
+#include "MORApolloHelpers.h"
+#include "TestSupport.h"
+#include "dbf/DbfTable.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kelvane;
+using kelvane::dbf::Table;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<dbf::FieldSpec> kFields = {{"REC_NO", 'N', 10, 0}, {"GEN", 'N', 10, 0}, {"DESC", 'M', 10, 0}};
+constexpr int kRows = 200;
+
+// Every row holds the generation number, and its memo says so: a torn table shows mixed generations.
+void writeGeneration(const std::string& path, int generation) {
+    Table t(path);
+    t.open();
+    if (t.physicalCount() == 0)
+        for (int i = 0; i < kRows; ++i) {
+            t.appendBlank();
+            t.replaceInteger("REC_NO", i);
+        }
+    for (t.goTop(); !t.eof(); t.skip()) {
+        t.replaceInteger("GEN", generation);
+        t.replaceString("DESC", "generation " + std::to_string(generation) + " row " +
+                                    std::to_string(t.getInteger("REC_NO")) + std::string(100, '.'));
+    }
+    t.close();
+}
+
+// The generation that every row agrees on; fails the test when rows disagree or a memo is torn.
+int readGeneration(const std::string& path) {
+    Table t(path);
+    t.open();
+    int generation = -1, rows = 0;
+    for (t.goTop(); !t.eof(); t.skip(), ++rows) {
+        const int g = static_cast<int>(t.getInteger("GEN"));
+        if (generation == -1)
+            generation = g;
+        EXPECT_EQ(g, generation);
+        EXPECT_EQ(t.getMemo("DESC"), "generation " + std::to_string(g) + " row " +
+                                         std::to_string(t.getInteger("REC_NO")) + std::string(100, '.'));
+    }
+    EXPECT_EQ(rows, kRows);
+    t.close();
+    return generation;
+}
+
+const char* g_dieAt = nullptr;
+void dieAtStage(const char* stage) {
+    if (std::string_view(stage) == g_dieAt)
+        ::_exit(0);
+}
+
+} // namespace
+
+TEST(TableDurability, CrashAtEveryStepOfARewriteLeavesOldOrNewTable) {
+    struct Case {
+        const char* stage;
+        int expected; // generation found afterwards: 1 old, 2 new
+    };
+    for (const Case& c : {Case{"memo-staged", 1}, Case{"both-staged", 1}, Case{"memo-replaced", 2}, Case{"done", 2}}) {
+        SCOPED_TRACE(c.stage);
+        test::TempDir dir;
+        const std::string path = dir.file("t.dbf");
+        Table::create(path, kFields);
+        writeGeneration(path, 1);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_dieAt = c.stage;
+            dbf::testing::setCommitHook(dieAtStage);
+            writeGeneration(path, 2);
+            ::_exit(3); // never reached: the hook ends the process
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(readGeneration(path), c.expected);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_EQ(entry.path().string().find(".kv"), std::string::npos)
+                << "left behind: " << entry.path() << " (an open cleans up interrupted commits)";
+    }
+}
+
+TEST(TableDurability, KillingAWriterAtRandomNeverTearsTheTable) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    Table::create(path, kFields);
+    writeGeneration(path, 0);
+    std::mt19937 random(42);
+    int last = 0;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int g = last + 1;; ++g)
+                writeGeneration(path, g);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const int g = readGeneration(path);
+        EXPECT_GE(g, last) << "a committed generation never goes back";
+        last = g;
+    }
+}
+
+TEST(TableDurability, TwoProcessesWritingOneAfterTheOtherLoseNothing) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    Table::create(path, {{"WRITER", 'N', 2, 0}, {"SEQ", 'N', 5, 0}});
+    constexpr int kEach = 60;
+    std::vector<pid_t> children;
+    for (int writer = 1; writer <= 2; ++writer) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int seq = 0; seq < kEach; ++seq) {
+                TMOR_Apollo handle(path, 3);
+                TableOpen(handle);
+                handle.table().replaceInteger("WRITER", writer);
+                handle.table().replaceInteger("SEQ", seq);
+                handle.table().commit();
+                TableClose(handle);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TMOR_Apollo handle(path, 0);
+    TableOpen(handle);
+    std::vector<std::vector<int>> seen(3);
+    for (auto& t = handle.table(); !t.eof(); t.skip())
+        seen[t.getInteger("WRITER")].push_back(static_cast<int>(t.getInteger("SEQ")));
+    TableClose(handle);
+    for (int writer = 1; writer <= 2; ++writer) {
+        ASSERT_EQ(seen[writer].size(), static_cast<std::size_t>(kEach)) << "writer " << writer;
+        for (int seq = 0; seq < kEach; ++seq)
+            EXPECT_EQ(seen[writer][seq], seq) << "each writer's rows arrive in order";
+    }
+}
+
+TEST(TableDurability, ALockNotHadInTimeIsTheLockedFileError) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    Table::create(path, kFields);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Table holder(path);
+        holder.open();
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
+    Table t(path);
+    try {
+        t.open();
+        ADD_FAILURE() << "the lock is held by the other process";
+    } catch (const dbf::EngineError& e) {
+        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    t.open(); // freed at once when its holder dies
+    t.close();
+}

@@ -1,0 +1,112 @@
+// The command-line frame: options, exit statuses, init and dump, in-process and as the real program.
+#include "CtlFrame.h"
+#include "TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result runCtl(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = ctl::runCtl(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+Result runProgram(const std::string& commandLine) {
+    std::string line = commandLine + " 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    std::string output;
+    std::array<char, 512> buf;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        output.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    return {WEXITSTATUS(status), output, {}};
+}
+
+} // namespace
+
+TEST(Kelvanectl, UsageErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    for (const Case& c : {Case{{}, "no command given"}, Case{{"frobnicate"}, "unknown command \"frobnicate\""},
+                          Case{{"--verbose", "dump", "x"}, "unknown option --verbose"},
+                          Case{{"dump"}, "usage: kelvanectl dump TABLE"},
+                          Case{{"init", "a", "b"}, "usage: kelvanectl init DIR"}}) {
+        Result r = runCtl(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    Result help = runCtl({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("init DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("dump TABLE"), std::string::npos);
+}
+
+TEST(Kelvanectl, InitThenDumpEveryTable) {
+    test::TempDir dir;
+    const std::string app = dir.file("app");
+    Result init = runCtl({"init", app});
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_NE(init.out.find("Application folder " + app), std::string::npos);
+
+    for (const auto& entry : fs::directory_iterator(app + "/Database")) {
+        if (entry.path().extension() != ".dbf")
+            continue;
+        SCOPED_TRACE(entry.path().filename());
+        Result dump = runCtl({"--appdir", app, "dump", entry.path().stem().string()});
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        EXPECT_FALSE(dump.out.empty());
+    }
+    Result users = runCtl({"--appdir=" + app, "dump", "userids"});
+    EXPECT_EQ(users.out.substr(users.out.find('\n') + 1), "Administrator,,T,T,T,T,T,T,T,T,T,T,T,T,T\n")
+        << "names are found without regard to letter case";
+
+    Result missing = runCtl({"--appdir", app, "dump", "NoSuchTable"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no such table"), std::string::npos);
+}
+
+TEST(Kelvanectl, DumpReadsATableOfAnotherFolderByPath) {
+    test::TempDir dir;
+    ASSERT_EQ(runCtl({"init", dir.file("one")}).status, 0);
+    // A table of a folder with its own table password, named by path from elsewhere.
+    fs::create_directories(dir.file("two"));
+    test::writeText(dir.file("two/config.ini"), "[DATABASE]\r\nTABLE PASSWORD=other\r\n");
+    ASSERT_EQ(runCtl({"init", dir.file("two")}).status, 0);
+    Result r = runCtl({"--appdir", dir.file("one"), "dump", dir.file("two/Database/NextRecNum.dbf")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "REC_NO\n0\n");
+
+    test::writeText(dir.file("broken.dbf"), "not a table at all, just some text");
+    Result broken = runCtl({"--appdir", dir.file("one"), "dump", dir.file("broken.dbf")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find(dir.file("broken.dbf")), std::string::npos) << broken.err;
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << "one line";
+}
+
+TEST(Kelvanectl, TheProgramCopiesItselfIntoTheFolderAndDefaultsToIt) {
+    test::TempDir dir;
+    const std::string app = dir.file("app");
+    Result init = runProgram(test::binDir() + "/kelvanectl init " + app);
+    ASSERT_EQ(init.status, 0) << init.out;
+    ASSERT_TRUE(fs::exists(app + "/kelvanectl"));
+    Result dump = runProgram(app + "/kelvanectl dump NextRecNum");
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out, "REC_NO\n0\n") << "without --appdir the program's own folder is used";
+    EXPECT_EQ(runProgram(app + "/kelvanectl nonsense").status, 2);
+}
