@@ -34,3 +34,9 @@ if(KELVANE_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(kelvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The fuzzing build instruments the whole core, so that libFuzzer is guided by coverage of the engine itself.
+if(KELVANE_CORE_ONLY AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(kelvane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(kelvane_options INTERFACE -fsanitize=address,undefined)
+endif()

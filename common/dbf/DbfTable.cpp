@@ -39,26 +39,26 @@ constexpr std::size_t kDefaultBlockSize = 64; // FoxPro's default memo block
 constexpr unsigned char kVersionPlain = 0x03; // dBase III / FoxPro without memo
 constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2.x with memo file
 
-std::uint32_t le32(const std::string& b, std::size_t at) {
+std::uint32_t le32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
-std::uint16_t le16(const std::string& b, std::size_t at) {
+std::uint16_t le16(std::string_view b, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
-std::uint32_t be32(const std::string& b, std::size_t at) {
+std::uint32_t be32(std::string_view b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
 }
-void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
+void putLe32(char* b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
-void putLe16(std::string& b, std::size_t at, std::uint16_t v) {
+void putLe16(char* b, std::size_t at, std::uint16_t v) {
     b[at] = static_cast<char>(v & 0xFF);
     b[at + 1] = static_cast<char>(v >> 8);
 }
@@ -224,7 +224,11 @@ struct Table::Data {
     std::unordered_map<std::string, std::size_t> index;
     std::size_t recordSize = 1;
     std::size_t count = 0;
-    std::string records;
+    // One buffer for the table's whole life: read, decrypted and encrypted in place, so that a large table
+    // is never copied. It holds room for the encryption header, then the table file's header, then records.
+    std::string buf;
+    std::size_t base = 0;      // where the table file's header starts in buf
+    std::size_t recordsAt = 0; // where the first record starts in buf
     std::unique_ptr<CodePage> codePage;
     bool hasMemoFields = false;
     std::string memo; // plain memo file content
@@ -234,8 +238,8 @@ struct Table::Data {
     static std::uint64_t memoKey(std::size_t row, std::size_t field) {
         return (static_cast<std::uint64_t>(row) << 16) | field;
     }
-    char* row(std::size_t r) { return records.data() + r * recordSize; }
-    const char* row(std::size_t r) const { return records.data() + r * recordSize; }
+    char* row(std::size_t r) { return buf.data() + recordsAt + r * recordSize; }
+    const char* row(std::size_t r) const { return buf.data() + recordsAt + r * recordSize; }
     bool deleted(std::size_t r) const { return row(r)[0] == '*'; }
 };
 
@@ -267,13 +271,17 @@ std::unique_ptr<Table::Data> newData(const std::vector<FieldSpec>& specs, const 
     if (data->fields.size() > 255 || offset > 65535)
         throw EngineError("Too many or too wide columns for table " + path);
     data->recordSize = offset;
+    data->recordsAt = kFileHeader + kFieldDescriptor * data->fields.size() + 1;
+    data->buf.assign(data->recordsAt, '\0');
     data->version = data->hasMemoFields ? kVersionMemo : kVersionPlain;
     data->codePage = std::make_unique<CodePage>(languageDriver);
     data->reserved[17] = static_cast<unsigned char>(languageDriver); // header byte 29
     return data;
 }
 
-std::unique_ptr<Table::Data> parseDbf(const std::string& b, const std::string& path) {
+// Parses the table file held in bytes[base, base + size) and keeps `bytes` as the table's buffer.
+std::unique_ptr<Table::Data> parseDbf(std::string&& bytes, std::size_t base, std::size_t size, const std::string& path) {
+    const std::string_view b = std::string_view(bytes).substr(base, size);
     if (b.size() < kFileHeader + 1)
         throw EngineError("Table header is truncated: " + path);
     const auto version = static_cast<unsigned char>(b[0]);
@@ -325,11 +333,14 @@ std::unique_ptr<Table::Data> parseDbf(const std::string& b, const std::string& p
     const std::uint64_t dataBytes = static_cast<std::uint64_t>(count) * recordSize;
     if (headerSize + dataBytes > b.size())
         throw EngineError("Record count in the table header exceeds the file (truncated table): " + path);
-    data->headerExtra = b.substr(at + 1, headerSize - at - 1);
+    data->headerExtra = std::string(b.substr(at + 1, headerSize - at - 1));
     data->recordSize = recordSize;
     data->count = count;
-    data->records = b.substr(headerSize, static_cast<std::size_t>(dataBytes));
     data->codePage = std::make_unique<CodePage>(static_cast<unsigned char>(b[29]));
+    data->buf = std::move(bytes);
+    data->base = base;
+    data->recordsAt = base + headerSize;
+    data->buf.resize(data->recordsAt + static_cast<std::size_t>(dataBytes)); // drop the end marker and anything after
     return data;
 }
 
@@ -342,9 +353,13 @@ void parseMemoHeader(Table::Data& data, const std::string& memoPath) {
     data.blockSize = blockSize;
 }
 
-std::string serializeDbf(const Table::Data& data) {
+// Writes the table file's header into its place in the buffer (its size never changes for a table).
+void writeHeader(Table::Data& data) {
     const std::size_t headerSize = kFileHeader + kFieldDescriptor * data.fields.size() + 1 + data.headerExtra.size();
-    std::string out(headerSize, '\0');
+    if (headerSize != data.recordsAt - data.base)
+        throw EngineError("Internal error: table header changed its size");
+    char* out = data.buf.data() + data.base;
+    std::memset(out, 0, headerSize);
     out[0] = static_cast<char>(data.version);
     std::time_t now = std::time(nullptr);
     std::tm tm {};
@@ -355,10 +370,10 @@ std::string serializeDbf(const Table::Data& data) {
     putLe32(out, 4, static_cast<std::uint32_t>(data.count));
     putLe16(out, 8, static_cast<std::uint16_t>(headerSize));
     putLe16(out, 10, static_cast<std::uint16_t>(data.recordSize));
-    std::memcpy(out.data() + 12, data.reserved, sizeof(data.reserved));
+    std::memcpy(out + 12, data.reserved, sizeof(data.reserved));
     std::size_t at = kFileHeader;
     for (const auto& f : data.fields) {
-        std::memcpy(out.data() + at, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+        std::memcpy(out + at, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
         out[at + 11] = f.type;
         putLe32(out, at + 12, static_cast<std::uint32_t>(f.offset)); // FoxPro's displacement in the record
         out[at + 16] = static_cast<char>(f.length);
@@ -366,11 +381,15 @@ std::string serializeDbf(const Table::Data& data) {
         at += kFieldDescriptor;
     }
     out[at] = 0x0D;
-    std::memcpy(out.data() + at + 1, data.headerExtra.data(), data.headerExtra.size());
-    out.reserve(headerSize + data.records.size() + 1);
-    out.append(data.records, 0, data.count * data.recordSize);
-    out.push_back(0x1A);
-    return out;
+    std::memcpy(out + at + 1, data.headerExtra.data(), data.headerExtra.size());
+}
+
+constexpr std::string_view kEndOfFile = "\x1A";
+
+// The plain table file as pieces of the buffer: header and records, then the end marker.
+std::vector<std::string_view> plainPieces(Table::Data& data) {
+    writeHeader(data);
+    return {std::string_view(data.buf).substr(data.base), kEndOfFile};
 }
 
 std::uint64_t memoBlockNumber(const Table::Data& data, const char* raw, const Field& f, const std::string& path) {
@@ -423,7 +442,7 @@ std::string buildMemoFile(Table::Data& data, const std::function<std::string(std
             }
             if (f.length == 4) {
                 std::string bytes(4, '\0');
-                putLe32(bytes, 0, static_cast<std::uint32_t>(next));
+                putLe32(bytes.data(), 0, static_cast<std::uint32_t>(next));
                 std::memcpy(raw, bytes.data(), 4);
             } else {
                 std::string number = formatInteger(static_cast<std::int64_t>(next), f.length, 0);
@@ -448,14 +467,14 @@ std::string buildMemoFile(Table::Data& data, const std::function<std::string(std
 
 // Replaces a table's files: a memo file and table file are staged completely before the first rename, and
 // the table's staged file is named so that the next open can finish a commit that died between the renames.
-void commitFiles(const std::string& dbfPath, const std::string* dbfBytes, const std::string& fptPath,
-                 const std::string* fptBytes, unsigned mode) {
-    if (dbfBytes && fptBytes) {
+void commitFiles(const std::string& dbfPath, const std::vector<std::string_view>* dbf, const std::string& fptPath,
+                 const std::vector<std::string_view>* fpt, unsigned mode) {
+    if (dbf && fpt) {
         const std::string fptTemp = fptPath + ".kvtmp";
         const std::string dbfStaged = dbfPath + ".kvcommit";
-        writeDurable(fptTemp, *fptBytes, mode);
+        writeDurable(fptTemp, *fpt, mode);
         commitStage("memo-staged");
-        writeDurable(dbfStaged, *dbfBytes, mode);
+        writeDurable(dbfStaged, *dbf, mode);
         commitStage("both-staged");
         renameDurable(fptTemp, fptPath);
         commitStage("memo-replaced");
@@ -463,12 +482,27 @@ void commitFiles(const std::string& dbfPath, const std::string* dbfBytes, const 
         commitStage("done");
         return;
     }
-    const std::string& path = dbfBytes ? dbfPath : fptPath;
-    const std::string* bytes = dbfBytes ? dbfBytes : fptBytes;
-    writeDurable(path + ".kvtmp", *bytes, mode);
+    const std::string& path = dbf ? dbfPath : fptPath;
+    writeDurable(path + ".kvtmp", dbf ? *dbf : *fpt, mode);
     commitStage("staged");
     renameDurable(path + ".kvtmp", path);
     commitStage("done");
+}
+
+// Writes a table that lives only in memory (a new table, or a copy) as plain files.
+void writePlain(Table::Data& data, const std::string& path, const std::string& memoPath) {
+    const auto dbf = plainPieces(data);
+    if (data.hasMemoFields) {
+        const std::string fpt = buildMemoFile(data, [&data](std::size_t r, std::size_t f) {
+            auto it = data.memoValues.find(Table::Data::memoKey(r, f));
+            return it == data.memoValues.end() ? std::string() : it->second;
+        });
+        const auto dbfAgain = plainPieces(data); // memo pointers were just written into the records
+        const std::vector<std::string_view> fptPieces{fpt};
+        commitFiles(path, &dbfAgain, memoPath, &fptPieces, 0644);
+    } else {
+        commitFiles(path, &dbf, {}, nullptr, 0644);
+    }
 }
 
 } // namespace
@@ -497,13 +531,7 @@ std::string Table::memoPathFor(const std::string& dbfPath) {
 
 void Table::create(const std::string& path, const std::vector<FieldSpec>& fields) {
     auto data = newData(fields, path, 0);
-    const std::string dbf = serializeDbf(*data);
-    if (data->hasMemoFields) {
-        const std::string fpt = buildMemoFile(*data, [](std::size_t, std::size_t) { return std::string(); });
-        commitFiles(path, &dbf, memoPathFor(path), &fpt, 0644);
-    } else {
-        commitFiles(path, &dbf, {}, nullptr, 0644);
-    }
+    writePlain(*data, path, memoPathFor(path));
 }
 
 void Table::forget() {
@@ -584,8 +612,9 @@ void Table::open() {
 void Table::loadPending() {
     if (m_data || !m_lock.held())
         return;
-    std::string dbf = decryptFile(m_sealedDbf, m_password, m_path);
-    auto data = parseDbf(dbf, m_path);
+    std::size_t offset = 0, size = 0;
+    decryptInPlace(m_sealedDbf, offset, size, m_password, m_path);
+    auto data = parseDbf(std::move(m_sealedDbf), offset, size, m_path);
     if (data->hasMemoFields) {
         if (!m_hasMemoFile)
             throw EngineError("Memo file is missing: " + m_memoPath);
@@ -633,22 +662,33 @@ void Table::close() {
             if (!m_lock.writable())
                 throw EngineError("Table is read-only, changes cannot be written: " + m_path);
             std::string fpt;
+            std::vector<std::string_view> fptPieces, dbfPieces;
+            SealedParts fptSeal, dbfSeal;
             if (writeFpt) {
-                if (m_memoDirty) {
-                    fpt = buildMemoFile(data, [this](std::size_t r, std::size_t f) { return memoAt(r, f); });
+                // Rebuilding the memo file also points the records at their new memo blocks.
+                fpt = m_memoDirty ? buildMemoFile(data, [this](std::size_t r, std::size_t f) { return memoAt(r, f); })
+                                  : std::move(data.memo);
+                if (wantEncrypted) {
+                    fptSeal = encryptInPlace(fpt.data(), fpt.size(), m_password);
+                    fptPieces = {fptSeal.head, fpt, fptSeal.tail};
                 } else {
-                    fpt = data.memo; // unchanged content; only its encryption state changes
+                    fptPieces = {fpt};
                 }
-                if (wantEncrypted)
-                    fpt = encryptFile(fpt, m_password);
             }
-            std::string dbf;
             if (writeDbf) {
-                dbf = serializeDbf(data);
-                if (wantEncrypted)
-                    dbf = encryptFile(dbf, m_password);
+                writeHeader(data);
+                if (wantEncrypted) {
+                    data.buf.push_back(kEndOfFile[0]);
+                    char* start = data.buf.data() + data.base;
+                    dbfSeal = encryptInPlace(start, data.buf.size() - data.base, m_password);
+                    dbfPieces = {dbfSeal.head, std::string_view(data.buf).substr(data.base), dbfSeal.tail};
+                } else {
+                    dbfPieces = plainPieces(data);
+                }
             }
-            commitFiles(m_path, writeDbf ? &dbf : nullptr, m_memoPath, writeFpt ? &fpt : nullptr, m_lock.mode());
+            // The buffers were encrypted in place: the table ends here whatever happens next.
+            commitFiles(m_path, writeDbf ? &dbfPieces : nullptr, m_memoPath, writeFpt ? &fptPieces : nullptr,
+                        m_lock.mode());
         }
     } catch (...) {
         forget();
@@ -872,7 +912,7 @@ void Table::appendBlank() {
     Data& d = *m_data;
     if (d.count >= 0xFFFFFFFFu)
         throw EngineError("Table is full: " + m_path);
-    d.records.append(d.recordSize, ' ');
+    d.buf.append(d.recordSize, ' ');
     ++d.count;
     m_pos = d.count - 1;
     m_eof = m_bof = false;
@@ -980,8 +1020,6 @@ void Table::markDeleted() {
 void Table::pack() {
     requireLoaded();
     Data& d = *m_data;
-    std::string kept;
-    kept.reserve(d.records.size());
     std::unordered_map<std::uint64_t, std::string> memos;
     std::size_t out = 0;
     for (std::size_t r = 0; r < d.count; ++r) {
@@ -991,13 +1029,14 @@ void Table::pack() {
             for (std::size_t fi = 0; fi < d.fields.size(); ++fi)
                 if (d.fields[fi].type == 'M')
                     memos[Data::memoKey(out, fi)] = memoAt(r, fi);
-        kept.append(d.row(r), d.recordSize);
+        if (out != r) // rows move forward only, so a row is read before its place is reused
+            std::memmove(d.row(out), d.row(r), d.recordSize);
         ++out;
     }
-    if (out == d.count && !m_memoDirty)
+    if (out == d.count)
         return; // nothing was marked deleted
-    d.records = std::move(kept);
     d.count = out;
+    d.buf.resize(d.recordsAt + out * d.recordSize);
     if (d.hasMemoFields) {
         d.memoValues = std::move(memos); // every memo text now lives in memory; the memo file is rebuilt
         m_memoDirty = true;
@@ -1020,7 +1059,7 @@ std::size_t Table::copyRowsWhere(const std::string& destPath, std::string_view n
         m_pos = r;
         if (getInteger(d.fields[match].name) != value)
             continue;
-        copy->records.append(d.row(r), d.recordSize);
+        copy->buf.append(d.row(r), d.recordSize);
         if (d.hasMemoFields)
             for (std::size_t fi = 0; fi < d.fields.size(); ++fi)
                 if (d.fields[fi].type == 'M')
@@ -1028,19 +1067,7 @@ std::size_t Table::copyRowsWhere(const std::string& destPath, std::string_view n
         ++copy->count;
     }
     m_pos = savedPos;
-    const std::string dbfPath = destPath;
-    if (copy->hasMemoFields) {
-        Data& c = *copy;
-        const std::string fpt = buildMemoFile(c, [&c](std::size_t r, std::size_t f) {
-            auto it = c.memoValues.find(Data::memoKey(r, f));
-            return it == c.memoValues.end() ? std::string() : it->second;
-        });
-        const std::string dbf = serializeDbf(c);
-        commitFiles(dbfPath, &dbf, memoPathFor(dbfPath), &fpt, 0644);
-    } else {
-        const std::string dbf = serializeDbf(*copy);
-        commitFiles(dbfPath, &dbf, {}, nullptr, 0644);
-    }
+    writePlain(*copy, destPath, memoPathFor(destPath));
     return copy->count;
 }
 

@@ -33,6 +33,8 @@ std::string readAll(int fd, const std::string& path) {
     if (fstat(fd, &st) != 0)
         throw EngineError(sysError("Cannot read", path));
     std::string data;
+    // Room to append rows and the end marker later without moving a large table in memory.
+    data.reserve(static_cast<std::size_t>(st.st_size) + 65536);
     data.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
     while (done < data.size()) {
@@ -73,29 +75,34 @@ bool fileExists(const std::string& path) {
 }
 
 void writeDurable(const std::string& tempPath, std::string_view data, unsigned mode) {
+    writeDurable(tempPath, std::vector<std::string_view>{data}, mode);
+}
+
+void writeDurable(const std::string& tempPath, const std::vector<std::string_view>& pieces, unsigned mode) {
     int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0)
         throw EngineError(sysError("Cannot write", tempPath));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            std::string msg = sysError("Cannot write", tempPath);
-            ::close(fd);
-            ::unlink(tempPath.c_str());
-            throw EngineError(msg);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    // fchmod because O_CREAT's mode passes through the umask and an existing temp keeps its old mode.
-    if (::fchmod(fd, mode) != 0 || ::fdatasync(fd) != 0) {
-        std::string msg = sysError("Cannot flush", tempPath);
+    auto fail = [&](const char* what) {
+        std::string msg = sysError(what, tempPath);
         ::close(fd);
         ::unlink(tempPath.c_str());
         throw EngineError(msg);
+    };
+    for (std::string_view data : pieces) {
+        std::size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("Cannot write");
+            }
+            done += static_cast<std::size_t>(n);
+        }
     }
+    // fchmod because O_CREAT's mode passes through the umask and an existing temp keeps its old mode.
+    if (::fchmod(fd, mode) != 0 || ::fdatasync(fd) != 0)
+        fail("Cannot flush");
     ::close(fd);
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane::dbf {
 
@@ -14,6 +15,8 @@ bool fileExists(const std::string& path);
 
 // Writes `data` to `tempPath`, flushes it to disk and closes it, with the permissions `mode`.
 void writeDurable(const std::string& tempPath, std::string_view data, unsigned mode);
+// The same for a file made of several pieces, written one after the other.
+void writeDurable(const std::string& tempPath, const std::vector<std::string_view>& pieces, unsigned mode);
 // Renames and flushes the folder entry, so that the rename survives a power loss.
 void renameDurable(const std::string& from, const std::string& to);
 // Writes a file so that a crash leaves either its old or its new content.

@@ -50,39 +50,58 @@ bool isEncrypted(std::string_view fileBytes) {
     return fileBytes.size() >= sizeof(kMagic) && std::memcmp(fileBytes.data(), kMagic, sizeof(kMagic)) == 0;
 }
 
-std::string encryptFile(std::string_view plain, const std::string& password) {
-    if (isEncrypted(plain))
-        return std::string(plain);
+SealedParts encryptInPlace(char* data, std::size_t size, const std::string& password) {
     initSodium();
     const Key key = deriveKey(password);
-    std::string out(kHeaderSize + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
-    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-    std::memcpy(bytes, kMagic, sizeof(kMagic));
-    randombytes_buf(bytes + sizeof(kMagic), kNonceSize);
-    unsigned long long cipherLength = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(bytes + kHeaderSize, &cipherLength,
-                                               reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                                               bytes, sizeof(kMagic), nullptr, bytes + sizeof(kMagic), key.data());
-    out.resize(kHeaderSize + cipherLength);
-    return out;
+    SealedParts parts;
+    parts.head.assign(kHeaderSize, '\0');
+    parts.tail.assign(crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    auto* head = reinterpret_cast<unsigned char*>(parts.head.data());
+    std::memcpy(head, kMagic, sizeof(kMagic));
+    randombytes_buf(head + sizeof(kMagic), kNonceSize);
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    // Detached mode in place: the file is magic, nonce, ciphertext and tag, as combined mode would write it.
+    crypto_aead_xchacha20poly1305_ietf_encrypt_detached(bytes, reinterpret_cast<unsigned char*>(parts.tail.data()),
+                                                        nullptr, bytes, size, head, sizeof(kMagic), nullptr,
+                                                        head + sizeof(kMagic), key.data());
+    return parts;
 }
 
-std::string decryptFile(std::string_view sealed, const std::string& password, const std::string& path) {
-    if (!isEncrypted(sealed))
-        return std::string(sealed);
-    if (sealed.size() < kHeaderSize + crypto_aead_xchacha20poly1305_ietf_ABYTES)
+void decryptInPlace(std::string& sealed, std::size_t& offset, std::size_t& size, const std::string& password,
+                    const std::string& path) {
+    if (!isEncrypted(sealed)) {
+        offset = 0;
+        size = sealed.size();
+        return;
+    }
+    constexpr std::size_t tagSize = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+    if (sealed.size() < kHeaderSize + tagSize)
         throw EngineError("Encrypted table file is truncated: " + path);
     initSodium();
     const Key key = deriveKey(password);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(sealed.data());
-    std::string out(sealed.size() - kHeaderSize, '\0');
-    unsigned long long plainLength = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), &plainLength, nullptr,
-                                                   bytes + kHeaderSize, sealed.size() - kHeaderSize, bytes,
-                                                   sizeof(kMagic), bytes + sizeof(kMagic), key.data()) != 0)
+    auto* bytes = reinterpret_cast<unsigned char*>(sealed.data());
+    const std::size_t length = sealed.size() - kHeaderSize - tagSize;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(bytes + kHeaderSize, nullptr, bytes + kHeaderSize, length,
+                                                            bytes + kHeaderSize + length, bytes, sizeof(kMagic),
+                                                            bytes + sizeof(kMagic), key.data()) != 0)
         throw EngineError("Cannot decrypt table file (wrong table password or damaged file): " + path);
-    out.resize(plainLength);
-    return out;
+    offset = kHeaderSize;
+    size = length;
+}
+
+std::string encryptFile(std::string_view plain, const std::string& password) {
+    if (isEncrypted(plain))
+        return std::string(plain);
+    std::string body(plain);
+    SealedParts parts = encryptInPlace(body.data(), body.size(), password);
+    return parts.head + body + parts.tail;
+}
+
+std::string decryptFile(std::string_view sealed, const std::string& password, const std::string& path) {
+    std::string bytes(sealed);
+    std::size_t offset = 0, size = 0;
+    decryptInPlace(bytes, offset, size, password, path);
+    return bytes.substr(offset, size);
 }
 
 } // namespace kelvane::dbf
