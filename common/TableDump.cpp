@@ -71,7 +71,10 @@ void dumpTableCsv(const std::string& path, const std::string& password, std::ost
                 if (!first)
                     line += ',';
                 first = false;
-                line += csvField(cell(table, f));
+                std::string value = cell(table, f);
+                if (value.rfind("$argon2", 0) == 0)
+                    value = "(password hash not shown)"; // no password or hash is ever printed
+                line += csvField(value);
             }
             text += line + "\n";
         }

@@ -24,8 +24,13 @@ private:
 void printHelp(std::ostream& out) {
     out << "Usage: kelvanectl [--appdir DIR] COMMAND [ARGUMENTS...]\n"
            "Command-line companion of the Kelvane job scheduler.\n\n"
-           "  --appdir DIR   the application folder (default: the folder of kelvanectl)\n"
-           "  --help         this text; COMMAND --help shows the arguments of one command\n\n"
+           "  --appdir DIR          the application folder (default: the folder of kelvanectl)\n"
+           "  --user ID             log in as this user; the password is read from the terminal without\n"
+           "                        echo, from --password-file FILE or from KELVANE_PASSWORD\n"
+           "  --password-file FILE  a file whose first line is the password\n"
+           "  --help                this text; COMMAND --help shows the arguments of one command\n\n"
+           "Without --user, commands run as the last user who logged in only when Kelvane is set to start\n"
+           "without the login screen.\n\n"
            "Commands:\n";
     for (const auto& c : commands()) {
         std::string head = "  " + c.name + (c.usage.empty() ? "" : " " + c.usage);
@@ -44,7 +49,7 @@ void printHelp(std::ostream& out) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
-        for (auto group : {installCommands})
+        for (auto group : {installCommands, storeCommands, userCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;
@@ -57,6 +62,28 @@ void expectArgs(const Command& command, const std::vector<std::string>& args, st
         throw UsageError("usage: kelvanectl " + command.name + (command.usage.empty() ? "" : " " + command.usage));
 }
 
+Command makeCommand(std::string name, std::string usage, std::string summary,
+                    int (*body)(const Command&, Context&, const std::vector<std::string>&)) {
+    Command command{std::move(name), std::move(usage), std::move(summary), nullptr};
+    command.run = [self = command, body](Context& ctx, const std::vector<std::string>& args) {
+        return body(self, ctx, args);
+    };
+    return command;
+}
+
+std::int32_t parseRecordNumber(const std::string& text) {
+    std::size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value < 1 || value > 2147483647)
+        throw UsageError("not a record number: \"" + text + "\"");
+    return static_cast<std::int32_t>(value);
+}
+
 int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     StreamSink sink(err);
     setMessageSink(&sink);
@@ -65,7 +92,7 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
     } restore;
 
     std::vector<std::string> args = argsIn;
-    std::string appDir;
+    std::string appDir, user, passwordFile;
     try {
         std::size_t i = 0;
         while (i < args.size() && args[i].rfind("--", 0) == 0) {
@@ -81,6 +108,11 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             if (args[i].rfind("--appdir=", 0) == 0) {
                 appDir = args[i].substr(9);
                 ++i;
+                continue;
+            }
+            if ((args[i] == "--user" || args[i] == "--password-file") && i + 1 < args.size()) {
+                (args[i] == "--user" ? user : passwordFile) = args[i + 1];
+                i += 2;
                 continue;
             }
             throw UsageError("unknown option " + args[i] + " (see kelvanectl --help)");
@@ -104,7 +136,7 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             appDir = ownProgramDir();
         setAppDir(appDir);
         loadAppSecrets(AppDir());
-        Context context{AppDir(), out, err};
+        Context context{AppDir(), out, err, user, passwordFile};
         return command->run(context, rest);
     } catch (const UsageError& e) {
         err << "kelvanectl: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct Context {
     std::string appDir;
     std::ostream& out;
     std::ostream& err;
+    std::string userOption;   // --user ID
+    std::string passwordFile; // --password-file FILE
 };
 
 struct Command {
@@ -41,6 +44,15 @@ const std::vector<Command>& commands();
 
 // Command groups; each lives in its own source file.
 std::vector<Command> installCommands();
+std::vector<Command> storeCommands();
+std::vector<Command> userCommands();
+
+// Builds a command whose body also receives its own description (for usage messages).
+Command makeCommand(std::string name, std::string usage, std::string summary,
+                    int (*body)(const Command&, Context&, const std::vector<std::string>&));
+
+// Parses a record number argument; UsageError when it is not a whole number above 0.
+std::int32_t parseRecordNumber(const std::string& text);
 
 // Throws UsageError unless `args` has between min and max entries.
 void expectArgs(const Command& command, const std::vector<std::string>& args, std::size_t min, std::size_t max);

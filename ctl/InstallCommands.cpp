@@ -45,16 +45,13 @@ int dumpCommand(const Command& self, Context& ctx, const std::vector<std::string
 } // namespace
 
 std::vector<Command> installCommands() {
-    std::vector<Command> list;
-    list.push_back({"init", "DIR",
-                    "prepare an application folder: programs, tables, work folders, help, config.ini (adds what is "
-                    "missing, replaces no data)",
-                    nullptr});
-    list.back().run = [c = list.back()](Context& ctx, const std::vector<std::string>& a) { return initCommand(c, ctx, a); };
-    list.push_back({"dump", "TABLE",
-                    "print the visible rows of a table as CSV (TABLE: a name under Database/ or a path)", nullptr});
-    list.back().run = [c = list.back()](Context& ctx, const std::vector<std::string>& a) { return dumpCommand(c, ctx, a); };
-    return list;
+    return {makeCommand("init", "DIR",
+                        "prepare an application folder: programs, tables, work folders, help, config.ini (adds "
+                        "what is missing, replaces no data)",
+                        initCommand),
+            makeCommand("dump", "TABLE",
+                        "print the visible rows of a table as CSV (TABLE: a name under Database/ or a path)",
+                        dumpCommand)};
 }
 
 } // namespace kelvane::ctl

@@ -1,0 +1,55 @@
+#include "RunLogReport1.h"
+
+#include "AppPaths.h"
+#include "MORApolloHelpers.h"
+#include "logs/OperationLog.h"
+#include "store/ItemRows.h"
+
+namespace kelvane {
+
+namespace {
+constexpr const char* kTrim = "RunLogReport1^TrimLogToMaxEntries";
+}
+
+void TrimLogToMaxEntries(const TSchedRecord& record) {
+    TMOR_Apollo handle(RunLogs1Path());
+    handle.StartPosition = 5;
+    try {
+        TableOpen(handle);
+    } catch (const std::exception& e) {
+        WriteOperationLog(kTrim, "^DB Setup^", e);
+        return;
+    }
+    try {
+        auto& t = handle.table();
+        int counter = 0;
+        // From the newest row backwards: the item's first MAX_LOG rows met are kept.
+        while (!t.eof()) {
+            if (t.getInteger("REC_NO") == record.REC_NO && ++counter > record.MAX_LOG)
+                t.markDeleted();
+            t.skip(-1);
+            if (t.bof())
+                break;
+        }
+    } catch (const std::exception& e) {
+        WriteOperationLog(kTrim, "^Performing Log Trim Action^", e);
+    }
+    try {
+        TableClose(handle);
+    } catch (const std::exception& e) {
+        WriteOperationLog(kTrim, "^Freeing Table before exit^", e);
+    }
+}
+
+void DeleteAvoidedLogEntries(std::int32_t recNo) { deleteItemRows(RunLogs1Path(), recNo, false); }
+
+void PurgeAvoidedLogEntries(std::int32_t recNo) { deleteItemRows(RunLogs1Path(), recNo, true); }
+
+std::string RunLogFilePath(std::int32_t recNo) { return ExecLogsDir() + "/" + std::to_string(recNo) + "_runlog.txt"; }
+
+void DeleteRunLogFile(std::int32_t recNo) {
+    deleteFileIfExists(RunLogFilePath(recNo));
+    DeleteAvoidedLogEntries(recNo);
+}
+
+} // namespace kelvane

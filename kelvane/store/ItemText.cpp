@@ -1,0 +1,73 @@
+#include "ItemText.h"
+
+namespace kelvane {
+
+std::string quoteItemValue(std::string_view text) {
+    const bool plain = text.find_first_of("\r\n\t\\") == std::string_view::npos &&
+                       (text.empty() || (text.front() != ' ' && text.back() != ' ' && text.front() != '"'));
+    if (plain)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+bool unquoteItemValue(std::string_view text, std::string& out) {
+    if (text.empty() || text.front() != '"') {
+        out = std::string(text);
+        return true;
+    }
+    if (text.size() < 2 || text.back() != '"')
+        return false;
+    out.clear();
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i + 1 >= text.size())
+            return false;
+        switch (text[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kelvane

@@ -1,0 +1,171 @@
+#include "SchedItemInfo.h"
+
+#include "AppPaths.h"
+#include "MORApolloHelpers.h"
+#include "editor/DateLists.h"
+#include "editor/RequiredFiles.h"
+#include "editor/RestartSettings.h"
+#include "logs/OperationLog.h"
+#include "logs/RunLogReport1.h"
+#include "store/ItemRows.h"
+#include "utilities/ItemUtilities.h"
+
+#include <functional>
+
+namespace kelvane {
+
+namespace {
+
+// Moves the table to the item's row; false at the end of the table. Rows with REC_NO <= 0 never match.
+bool seekItem(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead = nullptr) {
+    for (; !t.eof(); t.skip()) {
+        const auto n = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+        if (lastRead)
+            *lastRead = n;
+        if (n > 0 && n == recNo)
+            return true;
+    }
+    return false;
+}
+
+void readColumns(std::int32_t recNo, TSchedRecord& record, std::initializer_list<const char*> columns) {
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (seekItem(t, recNo))
+        for (const char* column : columns)
+            readScheduleColumn(t, *findScheduleColumn(column), record);
+    TableClose(handle);
+}
+
+void readText(std::int32_t recNo, const char* column, std::string& out) {
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (seekItem(t, recNo))
+        out = t.getString(column);
+    TableClose(handle);
+}
+
+} // namespace
+
+void SchedItemGet(std::int32_t recNo, TSchedRecord& record) {
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (seekItem(t, recNo, &record.REC_NO))
+        readScheduleRow(t, record);
+    TableClose(handle);
+}
+
+void SchedItemGetDisplayInfo(std::int32_t recNo, TSchedRecord& record) {
+    readColumns(recNo, record,
+                {"COMMAND", "DESC", "AUTHOR", "DOCUMENT", "PREC_EXIST", "INFINSTART", "INCLDTLIST", "RESTARTS"});
+}
+
+void SchedItemGetLogInfo(std::int32_t recNo, TSchedRecord& record) {
+    readColumns(recNo, record, {"TITLE", "COMMAND", "FILE_WRDT", "FILE_VER", "FILE_SIZE", "AUTHOR", "AUTH_DT"});
+}
+
+void SchedItemGetDocument(std::int32_t recNo, std::string& document) { readText(recNo, "DOCUMENT", document); }
+
+void SchedItemGetAuthor(std::int32_t recNo, std::string& author) { readText(recNo, "AUTHOR", author); }
+
+void SchedItemSetActive(std::int32_t recNo, bool active) {
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (seekItem(t, recNo)) {
+        t.edit();
+        t.replaceLogical("ACTIVE", active);
+        t.commit();
+    }
+    TableClose(handle);
+}
+
+void SchedItemUpdateForLaunch(const TSchedRecord& record) {
+    constexpr const char* procedure = "SchedItemInfo^SchedItemUpdateForLaunch";
+    TMOR_Apollo handle(ScheduleTablePath());
+    try {
+        TableOpen(handle);
+    } catch (const std::exception& e) {
+        WriteOperationLog(procedure, "^DB Setup^", e);
+        return;
+    }
+    try {
+        auto& t = handle.table();
+        if (seekItem(t, record.REC_NO)) {
+            t.edit();
+            t.replaceInteger("TTLPRERUN", record.TTLPRERUN);
+            t.commit();
+        }
+        TableClose(handle);
+    } catch (const std::exception& e) {
+        WriteOperationLog(procedure, "^Updating total run count^", e);
+    }
+}
+
+void DeleteEmailDefinitionFiles(std::int32_t recNo) {
+    for (const char* suffix : {"_PRecep.DBF", "_CC.DBF", "_BCC.DBF", "_ATT.DBF"})
+        deleteFileIfExists(EmailDir() + "/" + std::to_string(recNo) + suffix);
+}
+
+void SchedItemDelete(std::int32_t recNo) {
+    // Every step is tried, so that one failure leaves as little as possible behind; the first is reported.
+    std::exception_ptr first;
+    auto step = [&](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    };
+    step([&] {
+        TMOR_Apollo handle(ScheduleTablePath());
+        TableOpen(handle);
+        for (auto& t = handle.table(); !t.eof(); t.skip())
+            if (recNo > 0 && t.getInteger("REC_NO") == recNo)
+                t.markDeleted();
+        TablePack(handle);
+        TableClose(handle);
+    });
+    step([&] { PurgeAvoidedLogEntries(recNo); });
+    step([&] { DeleteRequiredFilesAND(recNo); });
+    step([&] { DeleteRequiredFilesOR(recNo); });
+    step([&] { DeleteFilesToPrint(recNo); });
+    step([&] { DeleteSystemParametersOfItem(recNo); });
+    step([&] { DeleteAppsToClose(recNo); });
+    step([&] { DeleteExcludedDatesForItem(recNo); });
+    step([&] { DeleteCustomRunDatesForItem(recNo); });
+    step([&] { EndRestarts(recNo); });
+    step([&] { DeleteMessageFile(recNo); });
+    step([&] { DeleteRunLogFile(recNo); });
+    step([&] { DeleteSimpleRunList(recNo); });
+    step([&] { DeleteEmailDefinitionFiles(recNo); });
+    if (first)
+        std::rethrow_exception(first);
+}
+
+bool SchedItemExists(std::int32_t recNo) {
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    const bool found = seekItem(handle.table(), recNo);
+    TableClose(handle);
+    return found;
+}
+
+std::vector<std::int32_t> SchedItemNumbers() {
+    std::vector<std::int32_t> out;
+    TMOR_Apollo handle(ScheduleTablePath());
+    TableOpen(handle);
+    for (auto& t = handle.table(); !t.eof(); t.skip()) {
+        const auto n = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+        if (n > 0)
+            out.push_back(n);
+    }
+    TableClose(handle);
+    return out;
+}
+
+} // namespace kelvane
