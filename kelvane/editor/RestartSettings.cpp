@@ -4,6 +4,7 @@
 #include "MORApolloHelpers.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
+#include "store/SchedItemInfo.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -24,9 +25,7 @@ void clearRestartFields(std::int32_t recNo) {
     }
     try {
         auto& t = handle.table();
-        while (!t.eof() && !(recNo > 0 && t.getInteger("REC_NO") == recNo))
-            t.skip();
-        if (!t.eof()) {
+        if (SeekItemRow(t, recNo)) {
             t.edit();
             t.replaceLogical("RSTART_EX", false);
             t.replaceLogical("INFINSTART", false);

@@ -16,8 +16,9 @@ namespace kelvane {
 
 namespace {
 
-// Moves the table to the item's row; false at the end of the table. Rows with REC_NO <= 0 never match.
-bool seekItem(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead = nullptr) {
+} // namespace
+
+bool SeekItemRow(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead) {
     for (; !t.eof(); t.skip()) {
         const auto n = static_cast<std::int32_t>(t.getInteger("REC_NO"));
         if (lastRead)
@@ -28,11 +29,13 @@ bool seekItem(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead = nullpt
     return false;
 }
 
+namespace {
+
 void readColumns(std::int32_t recNo, TSchedRecord& record, std::initializer_list<const char*> columns) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
     auto& t = handle.table();
-    if (seekItem(t, recNo))
+    if (SeekItemRow(t, recNo))
         for (const char* column : columns)
             readScheduleColumn(t, *findScheduleColumn(column), record);
     TableClose(handle);
@@ -42,7 +45,7 @@ void readText(std::int32_t recNo, const char* column, std::string& out) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
     auto& t = handle.table();
-    if (seekItem(t, recNo))
+    if (SeekItemRow(t, recNo))
         out = t.getString(column);
     TableClose(handle);
 }
@@ -53,7 +56,7 @@ void SchedItemGet(std::int32_t recNo, TSchedRecord& record) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
     auto& t = handle.table();
-    if (seekItem(t, recNo, &record.REC_NO))
+    if (SeekItemRow(t, recNo, &record.REC_NO))
         readScheduleRow(t, record);
     TableClose(handle);
 }
@@ -75,7 +78,7 @@ void SchedItemSetActive(std::int32_t recNo, bool active) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
     auto& t = handle.table();
-    if (seekItem(t, recNo)) {
+    if (SeekItemRow(t, recNo)) {
         t.edit();
         t.replaceLogical("ACTIVE", active);
         t.commit();
@@ -94,7 +97,7 @@ void SchedItemUpdateForLaunch(const TSchedRecord& record) {
     }
     try {
         auto& t = handle.table();
-        if (seekItem(t, record.REC_NO)) {
+        if (SeekItemRow(t, record.REC_NO)) {
             t.edit();
             t.replaceInteger("TTLPRERUN", record.TTLPRERUN);
             t.commit();
@@ -150,7 +153,7 @@ void SchedItemDelete(std::int32_t recNo) {
 bool SchedItemExists(std::int32_t recNo) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
-    const bool found = seekItem(handle.table(), recNo);
+    const bool found = SeekItemRow(handle.table(), recNo);
     TableClose(handle);
     return found;
 }
