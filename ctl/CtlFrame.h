@@ -46,6 +46,7 @@ const std::vector<Command>& commands();
 std::vector<Command> installCommands();
 std::vector<Command> storeCommands();
 std::vector<Command> userCommands();
+std::vector<Command> shellCommands();
 
 // Builds a command whose body also receives its own description (for usage messages).
 Command makeCommand(std::string name, std::string usage, std::string summary,

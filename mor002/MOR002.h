@@ -15,6 +15,14 @@
 extern "C" {
 #endif
 
+// ----- Launch without waiting ----------------------------------------------------------------------------
+
+// Starts a program (an executable file, its parameters split into words without any shell) or opens a
+// document (with xdg-open), in the working directory, and returns at once. The caller learns nothing of
+// success. Always 0.
+MOR002_API int MORLaunchNoWait(const char* file, const char* parameters, const char* workingDirectory,
+                               int showCommand);
+
 // ----- Files, strings and logs --------------------------------------------------------------------------
 
 // Appends the text as it is; returns the number of characters written (0 when the file cannot be opened).

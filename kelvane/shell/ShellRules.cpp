@@ -1,0 +1,85 @@
+#include "ShellRules.h"
+
+#include "IniFile.h"
+#include "MOR002.h"
+#include "dbf/EngineError.h"
+#include "dbf/FileIo.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace kelvane {
+
+ExitDecision ConfirmExit(SchedulerState state, bool serviceMode, bool locked, const std::string& exitConfirm) {
+    if (state != SchedulerState::Normal || serviceMode)
+        return ExitDecision::Refuse;
+    if (locked)
+        return ExitDecision::RefuseLocked;
+    return exitConfirm == "Y" ? ExitDecision::AskExitNotice : ExitDecision::Allow;
+}
+
+const char* LockedExitMessage() {
+    return "Can not close Kelvane while it is locked. Press the lock button and supply a valid password to unlock "
+           "Kelvane.";
+}
+
+std::string MainCaption(bool serviceMode) {
+    return std::string("Kelvane  ") + (serviceMode ? "**" : "--") + "  Desktop Job Scheduler";
+}
+
+std::string ServiceCaption(std::string caption) {
+    for (std::size_t at = caption.find("  --  "); at != std::string::npos; at = caption.find("  --  ", at + 6))
+        caption.replace(at, 6, "  **  ");
+    return caption;
+}
+
+std::pair<std::string, std::string> GetWorkstationAccount() {
+    char account[255] = {}, domain[255] = {};
+    MORAcctAndDomainInUse(account, domain);
+    return {trimmed(account), trimmed(domain)};
+}
+
+std::string AutostartEntryPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = config && *config ? config : std::string(home ? home : "") + "/.config";
+    return base + "/autostart/KelvaneStart.desktop";
+}
+
+namespace {
+
+// A desktop entry's Exec= argument: quoted, with its reserved characters escaped.
+std::string execArgument(const std::string& arg) {
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            out += '\\';
+        if (c == '%')
+            out += '%';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+bool SetRunAtPCStartup(const std::string& appDir, bool on) {
+    const std::string path = AutostartEntryPath();
+    if (!on)
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=Kelvane\nComment=Desktop job scheduler\n"
+                              "Exec=" + execArgument(appDir + "/KelvaneStart") + " " + execArgument(appDir) +
+                              " /S:N\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    try {
+        dbf::writeFileAtomically(path, entry, 0644);
+        return true;
+    } catch (const dbf::EngineError&) {
+        return false;
+    }
+}
+
+} // namespace kelvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace kelvane {
+
+enum class SchedulerState { Starting, Normal, Disabled };
+
+// What a close request of the user leads to.
+enum class ExitDecision {
+    Refuse,         // silently: not in the normal state, or in service mode
+    RefuseLocked,   // with LockedExitMessage()
+    Allow,          // close now
+    AskExitNotice,  // show the "Kelvane Exit Notice" first
+};
+ExitDecision ConfirmExit(SchedulerState state, bool serviceMode, bool locked, const std::string& exitConfirm);
+const char* LockedExitMessage();
+
+// Texts of the main window.
+std::string MainCaption(bool serviceMode);
+// The caption after message 0x7E9: every "  --  " becomes "  **  ".
+std::string ServiceCaption(std::string caption);
+constexpr const char* kApplicationTitle = "Kelvane";
+constexpr const char* kServiceProblem = "Severe System Problem.  Scheduler Is Disabled.";
+
+// The account and the computer (on Linux: the domain, else the host name) the scheduler runs under.
+std::pair<std::string, std::string> GetWorkstationAccount();
+
+// Starts Kelvane when the user logs in to the desktop, through the XDG autostart entry
+// $XDG_CONFIG_HOME/autostart/KelvaneStart.desktop, or stops doing so. False when that fails.
+bool SetRunAtPCStartup(const std::string& appDir, bool on);
+std::string AutostartEntryPath();
+
+} // namespace kelvane

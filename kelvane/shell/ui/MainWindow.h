@@ -1,0 +1,109 @@
+#pragma once
+
+#include "DateTime.h"
+#include "RuntimeDir.h"
+#include "shell/CommandLine.h"
+#include "shell/ShellRules.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSocketNotifier;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+class QToolBar;
+
+namespace kelvane {
+class InstanceChannel;
+}
+
+namespace kelvane::ui {
+
+// The main window of kelvane (TFormMORSchedulerMain): start-up sequence, private messages, the 10-second
+// timer that drives the due check, stealth and service mode, and the orderly exit.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    MainWindow(const CommandLine& commandLine, InstanceChannel* channel, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the start-up sequence; false when the program must end (a message was shown).
+    bool startup();
+    // Whether the window is to be shown once start-up is over (not in service mode, not hidden at start).
+    bool showAtStart() const;
+
+    // The private messages (2024 to 2029), "mor-kelvane", and the commands of kelvanectl.
+    void handleMessage(const QString& line);
+
+    bool serviceMode() const { return m_serviceMode; }
+    bool isLocked() const { return m_locked; }
+    SchedulerState schedulerState() const { return m_state; }
+    QString clockText() const;
+    QString warningText() const;
+    TDateTime runStart() const { return m_runStart; }
+
+    // Tools menu commands.
+    void toggleStealth();
+    void maxSizeMoveableWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void onTimer();
+    void onDueCheckMessage();
+    void onSocketActivated();
+
+private:
+    void buildMenus();
+    void buildCentralArea();
+    void showWarning(const QString& text);
+    void clearInformationPanel();
+    void updateClock();
+    void applyCaption();
+    void packScheduleTableWithNotice();
+    void showOperationInformation();
+
+    CommandLine m_commandLine;
+    InstanceChannel* m_channel;
+    QSocketNotifier* m_notifier = nullptr;
+    TitleHold m_title;
+
+    SchedulerState m_state = SchedulerState::Starting;
+    bool m_serviceMode = false;
+    bool m_restartServiceOnExit = false;
+    bool m_silentClose = false;
+    bool m_startedInStealth = false;
+    bool m_locked = false;
+    bool m_checkBusy = false;
+    bool m_startupRan = false;
+    TDateTime m_lastCheckTime = 0;
+    TDateTime m_runStart = 0;
+    std::string m_exitConfirm = "Y";
+
+    QTimer* m_timer = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_administrationMenu = nullptr;
+    QTableView* m_grid = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    QLabel* m_clock = nullptr;
+    QLabel* m_account = nullptr;
+    QLabel* m_applicationId = nullptr;
+    QLabel* m_recNo = nullptr;
+    QLabel* m_author = nullptr;
+    QLabel* m_command = nullptr;
+    QLabel* m_preConditions = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QFrame* m_warningPanel = nullptr;
+    QLabel* m_warning = nullptr;
+};
+
+} // namespace kelvane::ui

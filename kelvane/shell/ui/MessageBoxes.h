@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MessageSink.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kelvane::ui {
+
+// Every message box of kelvane goes through here, so that tests can answer boxes instead of a user.
+class MessageBoxes {
+public:
+    enum Answer { Ok, Yes, No };
+
+    static void information(QWidget* parent, const QString& text);
+    static Answer question(QWidget* parent, const QString& caption, const QString& text);
+    // The "Kelvane Exit Notice": Yes or No, and whether "Show this exit screen next time" stayed checked.
+    static Answer exitNotice(QWidget* parent, bool& showAgain);
+
+    // Test mode: no box is shown; each is recorded and answered from the queue (Yes, and the check box
+    // kept, when the queue is empty).
+    static void setTestMode(bool on);
+    static void queueAnswer(Answer answer, bool keepCheckBox = true);
+    static QStringList& shown();
+};
+
+// The message sink of the windowed programs: information boxes.
+class BoxSink : public MessageSink {
+public:
+    void information(const std::string& text) override;
+};
+
+} // namespace kelvane::ui

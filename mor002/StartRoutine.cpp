@@ -1,0 +1,138 @@
+#include "StartRoutine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvane::mor002 {
+
+std::vector<std::string> splitWords(const std::string& p) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\'') {
+            const std::size_t end = p.find('\'', i + 1);
+            word += p.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+            i = end == std::string::npos ? p.size() : end;
+        } else if (c == '"') {
+            for (++i; i < p.size() && p[i] != '"'; ++i) {
+                if (p[i] == '\\' && i + 1 < p.size() &&
+                    (p[i + 1] == '"' || p[i + 1] == '\\' || p[i + 1] == '$' || p[i + 1] == '`'))
+                    ++i;
+                word += p[i];
+            }
+        } else if (c == '\\' && i + 1 < p.size()) {
+            word += p[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+std::string documentOpener() {
+    const char* opener = std::getenv("KELVANE_OPEN_COMMAND");
+    return opener && *opener ? opener : "xdg-open";
+}
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Runs in the child after fork: never returns.
+[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+    ::setpgid(0, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGCHLD, SIGHUP})
+        ::signal(sig, SIG_DFL);
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (null > 2)
+            ::close(null);
+    }
+    if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0)
+        ::_exit(126);
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
+                     int /*showCommand: windows of other programs are theirs to place*/, bool detached) {
+    Started started;
+    const std::string command = trim(file);
+    if (command.empty())
+        return started;
+    std::vector<std::string> argv;
+    if (isExecutableFile(command)) {
+        argv.push_back(command);
+        for (auto& word : splitWords(parameters))
+            argv.push_back(std::move(word));
+    } else {
+        argv = splitWords(documentOpener());
+        if (argv.empty())
+            return started;
+        argv.push_back(command);
+    }
+    const std::string wd = trim(workingDirectory);
+
+    pid_t child = ::fork();
+    if (child < 0)
+        return started;
+    if (child == 0) {
+        if (detached) {
+            // A second fork: the program is handed to init, so nobody has to wait for it.
+            pid_t grandchild = ::fork();
+            if (grandchild != 0)
+                ::_exit(grandchild < 0 ? 1 : 0);
+        }
+        execChild(argv, wd);
+    }
+    if (detached) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return started;
+    }
+    ::setpgid(child, child); // also in the parent, so the group exists before we signal it
+    started.pid = child;
+    return started;
+}
+
+} // namespace kelvane::mor002

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kelvane::mor002 {
+
+// Splits parameters into words as a shell would, with single quotes, double quotes and backslashes, but
+// without expanding anything: no variables, globs or command substitution.
+std::vector<std::string> splitWords(const std::string& parameters);
+
+struct Started {
+    pid_t pid = -1; // -1: nothing was started
+};
+
+// The one place where a command becomes a process. An executable regular file is started directly, in a
+// process group of its own, with the parameters as its words; anything else is opened with `xdg-open`.
+// The working directory (trimmed) applies to the child only; its standard streams go to /dev/null. With
+// `detached` the process is not a child of the caller (nothing is left to reap) and no pid is returned.
+Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
+                     int showCommand, bool detached);
+
+// The program that opens documents; KELVANE_OPEN_COMMAND replaces it (tests point it at a recorder).
+std::string documentOpener();
+
+} // namespace kelvane::mor002

@@ -1,0 +1,94 @@
+// kelvane as a real process: one instance per folder, messages, orderly and abrupt ends.
+#include "AppFixture.h"
+#include "AppFolder.h"
+#include "AppPaths.h"
+#include "MORApolloHelpers.h"
+#include "Processes.h"
+#include "logs/OperationRecords.h"
+#include "shell/InstanceChannel.h"
+
+#include <csignal>
+#include <filesystem>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+class ShellProcessTest : public test::AppFolderTest {
+protected:
+    void SetUp() override {
+        AppFolderTest::SetUp();
+        installAppFolder(m_app, test::binDir()); // with the programs this time
+        m_env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path()};
+        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        AppFolderTest::TearDown();
+    }
+    test::Child start(const std::string& service) {
+        return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:" + service}, m_env, m_dir.file("kelvane.log"));
+    }
+    bool listening() { return InstanceChannel::send(m_app, "2028"); }
+
+    // Everything under the folder with its content, to see that nothing was touched.
+    std::string snapshot() {
+        std::string all;
+        for (const auto& e : fs::recursive_directory_iterator(m_app))
+            if (e.is_regular_file())
+                all += e.path().string() + "\n" + test::readText(e.path().string());
+        return all;
+    }
+
+    std::vector<std::string> m_env;
+};
+
+TEST_F(ShellProcessTest, ASecondStartTouchesNothingAndEnds) {
+    test::Child first = start("Y");
+    ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000)) << test::readText(m_dir.file("kelvane.log"));
+    const std::string before = snapshot();
+    test::Child second = start("N");
+    EXPECT_EQ(second.wait(10000), 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(first.running());
+    ASSERT_TRUE(InstanceChannel::send(m_app, "2026"));
+    EXPECT_EQ(first.wait(20000), 0);
+}
+
+TEST_F(ShellProcessTest, Message2026EndsAServiceInOrder) {
+    {
+        TMOR_Apollo handle(ScheduleTablePath(), 3);
+        TableOpen(handle);
+        handle.table().replaceInteger("REC_NO", 4);
+        handle.table().markDeleted();
+        TableClose(handle);
+    }
+    const auto sizeBefore = fs::file_size(ScheduleTablePath());
+    test::Child kelvane = start("Y");
+    ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000)) << test::readText(m_dir.file("kelvane.log"));
+    ASSERT_TRUE(InstanceChannel::send(m_app, "2026"));
+    EXPECT_EQ(kelvane.wait(20000), 0);
+    const auto rows = ReadOperationRecords();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].offText.empty());
+    EXPECT_FALSE(rows[0].elapsed.empty());
+    EXPECT_LT(fs::file_size(ScheduleTablePath()), sizeBefore);
+    EXPECT_FALSE(listening());
+}
+
+TEST_F(ShellProcessTest, AKilledRunLeavesItsRecordWithoutAnEnd) {
+    {
+        test::Child kelvane = start("Y");
+        ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000));
+        kelvane.kill(SIGKILL);
+        kelvane.wait(5000);
+    }
+    test::Child again = start("Y");
+    ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000)) << "the lock died with the killed process";
+    ASSERT_TRUE(InstanceChannel::send(m_app, "2026"));
+    EXPECT_EQ(again.wait(20000), 0);
+    const auto rows = ReadOperationRecords();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].offText, "");
+    EXPECT_EQ(rows[0].off, 0);
+    EXPECT_FALSE(rows[1].offText.empty());
+}

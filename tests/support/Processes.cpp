@@ -1,0 +1,79 @@
+#include "Processes.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelvane::test {
+
+Child::~Child() {
+    if (m_pid > 0 && running()) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+    std::swap(m_pid, other.m_pid);
+    return *this;
+}
+
+bool Child::running() {
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+    if (r == m_pid) {
+        m_pid = -m_pid - 1; // reaped; keep a value for messages
+        m_status = status;
+        return false;
+    }
+    return r == 0;
+}
+
+int Child::wait(int timeoutMs) {
+    if (!waitUntil([this] { return !running(); }, timeoutMs))
+        return -1;
+    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+}
+
+void Child::kill(int signal) {
+    if (m_pid > 0)
+        ::kill(m_pid, signal);
+}
+
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& logFile) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& e : env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        const int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    return Child(pid);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace kelvane::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kelvane::test {
+
+// A program started by a test; killed when the object goes, so a failed test leaves no process behind.
+class Child {
+public:
+    Child() = default;
+    explicit Child(pid_t pid) : m_pid(pid) {}
+    ~Child();
+    Child(Child&& other) noexcept : m_pid(other.m_pid) { other.m_pid = -1; }
+    Child& operator=(Child&& other) noexcept;
+
+    pid_t pid() const { return m_pid; }
+    bool running();
+    // The exit status, or -1 when it did not end within the time.
+    int wait(int timeoutMs);
+    void kill(int signal);
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+};
+
+// Starts a program with the test's environment plus `env` ("NAME=value"); output goes to `logFile`.
+Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+            const std::string& logFile = "/dev/null");
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+} // namespace kelvane::test
