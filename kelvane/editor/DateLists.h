@@ -1,11 +1,67 @@
 #pragma once
 
+#include "DateTime.h"
+
+#include <array>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kelvane {
 
-// Unit DateLists: the per-item tables of dates to exclude and custom run dates.
+// Unit DateLists: an item's dates to exclude and its custom run dates. An entry's year tells its kind:
+// 9999 a month and day every year, 9998 a whole month every year, any other a specific date (with the run
+// time for custom dates).
+constexpr int kMonthDayYear = 9999;
+constexpr int kWholeMonthYear = 9998;
+constexpr std::size_t kMaxDateEntries = 730;
+// 9999-12-31 00:00: what NextCustomRunDate gives when no date is left.
+constexpr TDateTime kNoCustomDate = 2958465.0;
+
+// The run-time array: filled from the front, the places after the last date 0.
+using TDatesArray = std::array<TDateTime, kMaxDateEntries>;
+
 void DeleteExcludedDatesForItem(std::int32_t recNo);
 void DeleteCustomRunDatesForItem(std::int32_t recNo);
+
+// Sets all 730 values to 0, then copies the item's dates in table order.
+void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates);
+void LoadCustomRunDates(std::int32_t recNo, TDatesArray& dates);
+// Whether the date is excluded (time parts ignored); false whenever the list flag is false.
+bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date);
+// The next custom run at or after `reference` (minute precision), or kNoCustomDate.
+TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference);
+
+// The same test as IsDateExcluded, answered in constant time: built once from an array.
+class ExcludedDates {
+public:
+    ExcludedDates() = default;
+    explicit ExcludedDates(const TDatesArray& dates);
+    bool excludes(long dayNumber, int month, int day) const;
+    bool empty() const { return m_empty; }
+
+private:
+    bool m_monthDay[13][32] = {};
+    bool m_wholeMonth[13] = {};
+    std::unordered_set<long> m_days;
+    bool m_empty = true;
+};
+
+// Every item's date lists, read once for a whole refresh of the schedule list instead of once per item.
+class DateListSnapshot {
+public:
+    const TDatesArray& excluded(std::int32_t recNo);
+    const ExcludedDates& excludedSet(std::int32_t recNo);
+    const TDatesArray& custom(std::int32_t recNo);
+
+private:
+    void loadExcluded();
+    void loadCustom();
+    bool m_excludedLoaded = false, m_customLoaded = false;
+    std::unordered_map<std::int32_t, TDatesArray> m_excluded, m_custom;
+    std::unordered_map<std::int32_t, ExcludedDates> m_excludedSets;
+    TDatesArray m_none{};
+    ExcludedDates m_noneSet;
+};
 
 } // namespace kelvane

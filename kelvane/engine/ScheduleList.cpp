@@ -1,0 +1,290 @@
+#include "ScheduleList.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "MORApolloHelpers.h"
+#include "engine/DetermineNextRunLogic.h"
+#include "store/SchedItemInfo.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kelvane {
+
+namespace {
+
+// Placement groups: 0 top, 1 the others, 2 bottom; within a group the kind keeps the spec's order.
+struct Placement {
+    int group = 1;
+    int kind = 0;
+};
+
+Placement placementOf(const TSchedItemInfo& e, const SortSettings& s) {
+    auto place = [](int setting, int kind) -> Placement {
+        if (setting == 2)
+            return {0, kind};
+        if (setting == 1)
+            return {2, kind};
+        return {1, 0};
+    };
+    if (e.nextRunText.find("USER DECIDES") != std::string::npos)
+        return place(s.byUserRequest, 1);
+    if (e.nextRunText.find("SUSPENDED") != std::string::npos)
+        return place(s.suspended, 2);
+    if (e.nextRunText.find("WILL NOT RUN") != std::string::npos)
+        return place(s.willNotRun, 3);
+    return {1, 0};
+}
+
+std::string upperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string numberText(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+} // namespace
+
+std::string SortKey(const TSchedItemInfo& e, int order) {
+    const std::string recNo = std::to_string(e.recNo);
+    switch (order) {
+    case 2:
+        return e.title + numberText(e.nextRun) + recNo;
+    case 3:
+        return e.typeName + numberText(e.nextRun) + recNo;
+    case 4:
+        return FormatDateTime("yymmddhhnn", e.nextRun) + recNo;
+    case 5:
+        return FormatDateTime("hhyymmddnn", e.nextRun) + recNo;
+    case 6:
+        return std::to_string(DayOfWeek(e.nextRun)) + FormatDateTime("yymmddhhnn", e.nextRun) + recNo;
+    default:
+        return recNo;
+    }
+}
+
+void ScheduleList::ResetScheduleList() {
+    for (auto& e : m_entries)
+        e = TSchedItemInfo{};
+    m_colours.fill(RowColour::White);
+}
+
+int ScheduleList::count() const {
+    int n = 0;
+    while (n + 1 < kEntries && m_entries[n + 1].recNo != -1)
+        ++n;
+    return n;
+}
+
+void ScheduleList::AddListEntry(std::int32_t recNo) {
+    for (int i = 1; i < kEntries; ++i)
+        if (m_entries[i].recNo == -1) {
+            m_entries[i].recNo = recNo;
+            return;
+        }
+}
+
+int ScheduleList::FindListEntry(std::int32_t recNo) const {
+    for (int i = 1; i < kEntries; ++i)
+        if (m_entries[i].recNo == recNo)
+            return i;
+    return -1;
+}
+
+void ScheduleList::CopyListEntry(std::int32_t source, std::int32_t newRecNo) {
+    const int from = FindListEntry(source);
+    if (from < 0)
+        return;
+    for (int i = from; i < kEntries; ++i)
+        if (m_entries[i].recNo == -1) {
+            m_entries[i] = m_entries[from];
+            m_entries[i].recNo = newRecNo;
+            return;
+        }
+}
+
+void ScheduleList::RemoveListEntry(std::int32_t recNo) {
+    const int at = FindListEntry(recNo);
+    if (at < 0)
+        return;
+    int end = at;
+    while (end < kEntries && m_entries[end].recNo != -1)
+        ++end;
+    // Everything after it moves up one place, the end marker included.
+    for (int i = at; i < std::min(end, kEntries - 1); ++i)
+        m_entries[i] = m_entries[i + 1];
+    if (end >= kEntries - 1)
+        m_entries[kEntries - 1] = TSchedItemInfo{};
+}
+
+void ScheduleList::ColourListRows() {
+    const int n = std::min(count(), kMaxItems);
+    for (int i = 1; i <= n; ++i) {
+        const std::string& text = m_entries[i].nextRunText;
+        if (text.find("WILL NOT RUN") != std::string::npos)
+            m_colours[i] = RowColour::Aqua;
+        else if (text.find("SUSPENDED") != std::string::npos)
+            m_colours[i] = RowColour::Yellow;
+        else if (text.find("USER DECIDES") != std::string::npos)
+            m_colours[i] = RowColour::Lime;
+        else
+            m_colours[i] = RowColour::White;
+    }
+    if (n + 1 < kEntries)
+        m_colours[n + 1] = RowColour::White;
+}
+
+void ScheduleList::SortScheduleList() {
+    const int n = std::min(count(), kMaxItems);
+    struct Item {
+        TSchedItemInfo entry;
+        Placement placement;
+        std::string key;
+    };
+    std::vector<Item> items;
+    for (int i = 1; i <= n; ++i)
+        items.push_back({m_entries[i], placementOf(m_entries[i], sort),
+                         sort.order == 1 ? std::string() : upperAscii(SortKey(m_entries[i], sort.order))});
+    // Top and bottom placements hold whatever the direction; within a place the order follows it.
+    std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
+        if (a.placement.group != b.placement.group)
+            return a.placement.group < b.placement.group;
+        if (a.placement.kind != b.placement.kind)
+            return a.placement.kind < b.placement.kind;
+        if (sort.order == 1) // the order the items were created in
+            return sort.ascending ? a.entry.recNo < b.entry.recNo : a.entry.recNo > b.entry.recNo;
+        return sort.ascending ? a.key < b.key : b.key < a.key;
+    });
+    for (int i = 1; i <= n; ++i)
+        m_entries[i] = items[i - 1].entry;
+    if (n + 1 < kEntries)
+        m_entries[n + 1].recNo = -1;
+}
+
+RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std::int32_t>& recNos) {
+    RefreshResult result;
+    const bool all = code == 101 || code == 102 || code == 104;
+    const bool listed = code == 100 || code == 106 || code == 108 || code == 109;
+    if (!all && !listed)
+        return result;
+    if (all)
+        ResetScheduleList();
+    if (code == 108 && !recNos.empty())
+        AddListEntry(recNos.front());
+
+    TMOR_Apollo handle(ScheduleTablePath());
+    try {
+        TableOpen(handle);
+        handle.table();
+    } catch (const std::exception&) {
+        result.tableUnavailable = true;
+        return result;
+    }
+    DateListSnapshot lists;
+    auto& t = handle.table();
+    if (all) {
+        const DateParts now = DecodeDateTime(Now());
+        const TDateTime reference = EncodeDateTime({now.year, now.month, now.day, now.hour, now.minute, 0, 0});
+        int index = 0;
+        for (; !t.eof(); t.skip()) {
+            try {
+                if (t.getInteger("REC_NO") <= 0)
+                    continue;
+                if (index >= kMaxItems) {
+                    ++result.itemsNotShown;
+                    continue;
+                }
+                ++index;
+                ComputeItemNextRun(t, m_entries[index], reference, code, lists);
+            } catch (const std::exception&) {
+                // the item keeps what was set before the error; its next run 0 never comes due
+            }
+        }
+    } else {
+        const TDateTime reference = Now();
+        for (; !t.eof(); t.skip()) {
+            try {
+                const auto recNo = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+                if (std::find(recNos.begin(), recNos.end(), recNo) == recNos.end())
+                    continue;
+                const int at = FindListEntry(recNo);
+                if (at > 0)
+                    ComputeItemNextRun(t, m_entries[at], reference, code, lists);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    SortScheduleList();
+    ColourListRows();
+    try {
+        TableClose(handle);
+    } catch (const std::exception&) {
+    }
+    return result;
+}
+
+SortSettings LoadSortSettings(const std::string& configIni) {
+    SortSettings s;
+    IniFile ini;
+    try {
+        ini.load(configIni);
+    } catch (const std::exception&) {
+        return s;
+    }
+    auto number = [&](const char* key, int fallback) {
+        const std::string text = ini.value("MAIN SCREEN SORT", key, "");
+        int value = fallback;
+        auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+        return res.ec == std::errc() && res.ptr == text.data() + text.size() && !text.empty() ? value : fallback;
+    };
+    s.order = number("DISPLAY OF PROPERTIES SORTED", 1);
+    s.ascending = number("ASENDING", 1) != 0;
+    s.suspended = number("SUSPENDED POSITION", 3);
+    s.willNotRun = number("WILL NOT RUN POSITION", 3);
+    s.byUserRequest = number("RUN OPEN BY USER POSITION", 3);
+    return s;
+}
+
+void SaveSortSettings(const std::string& configIni, const SortSettings& s) {
+    IniFile ini;
+    ini.load(configIni);
+    const IniFile before = ini;
+    ini.setValue("MAIN SCREEN SORT", "DISPLAY OF PROPERTIES SORTED", std::to_string(s.order));
+    ini.setValue("MAIN SCREEN SORT", "ASENDING", s.ascending ? "1" : "0");
+    ini.setValue("MAIN SCREEN SORT", "SUSPENDED POSITION", std::to_string(s.suspended));
+    ini.setValue("MAIN SCREEN SORT", "WILL NOT RUN POSITION", std::to_string(s.willNotRun));
+    ini.setValue("MAIN SCREEN SORT", "RUN OPEN BY USER POSITION", std::to_string(s.byUserRequest));
+    if (ini.text() != before.text())
+        ini.save(configIni, 0600);
+}
+
+SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const TCurrentUser& user) {
+    SelectedItemInfo info;
+    info.preConditions = "";
+    if (index < 1 || index >= ScheduleList::kEntries || list.entry(index).recNo == -1)
+        return info;
+    const std::int32_t recNo = list.entry(index).recNo;
+    info.hasItem = true;
+    info.recNo = std::to_string(recNo);
+    TSchedRecord record;
+    SchedItemGetDisplayInfo(recNo, record);
+    if (!MayViewSummary(user, record.AUTHOR))
+        return info; // author and command stay clear
+    info.author = record.AUTHOR;
+    info.command = record.COMMAND;
+    info.description = record.DESC;
+    info.zoomEnabled = !trimmed(record.DESC).empty();
+    info.preConditions = record.PREC_EXIST ? "Yes" : "No";
+    info.docEnabled = !record.DOCUMENT.empty();
+    info.customDatesEnabled = record.INCLDTLIST;
+    info.endRestartsEnabled = record.INFINSTART || record.RESTARTS > 1;
+    return info;
+}
+
+} // namespace kelvane
