@@ -1,6 +1,8 @@
 // Commands on items and settings: show, delete, duplicate, suspend, resume, setting, options.
 #include "CtlFrame.h"
 #include "CtlLogin.h"
+#include "engine/ItemCommands.h"
+#include "shell/InstanceChannel.h"
 #include "store/AppSettings.h"
 #include "store/ItemText.h"
 #include "store/MORKelvaneDBTools.h"
@@ -20,6 +22,9 @@ TSchedRecord existingItem(std::int32_t recNo) {
     SchedItemGet(recNo, record);
     return record;
 }
+
+// A running kelvane of the folder shows the change at once; without one there is nobody to tell.
+void notifyKelvane(const Context& ctx, const std::string& line) { InstanceChannel::send(ctx.appDir, line); }
 
 void refuseUnless(const TCurrentUser& user, ItemCommand command, const TSchedRecord& item) {
     if (auto refusal = AccessRefusal(user, command, item.AUTHOR))
@@ -44,6 +49,7 @@ int deleteCommand(const Command& self, Context& ctx, const std::vector<std::stri
     const TSchedRecord item = existingItem(recNo);
     refuseUnless(user, ItemCommand::Delete, item);
     SchedItemDelete(recNo);
+    notifyKelvane(ctx, DeletedMessage(recNo));
     ctx.out << "Deleted item " << recNo << " (" << item.TITLE << ")\n";
     return 0;
 }
@@ -66,6 +72,7 @@ int duplicateCommand(const Command& self, Context& ctx, const std::vector<std::s
     if (!description)
         description = MayViewSummary(user, item.AUTHOR) ? item.DESC : std::string();
     const std::int32_t copy = DuplicateItem(recNo, *description);
+    notifyKelvane(ctx, RefreshMessage(108, copy));
     ctx.out << copy << "\n";
     return 0;
 }
@@ -76,6 +83,7 @@ int setActive(const Command& self, Context& ctx, const std::vector<std::string>&
     loggedInUser(ctx);
     existingItem(recNo);
     SchedItemSetActive(recNo, active);
+    notifyKelvane(ctx, RefreshMessage(active ? 106 : 109, recNo));
     ctx.out << (active ? "Resumed" : "Suspended") << " item " << recNo << "\n";
     return 0;
 }

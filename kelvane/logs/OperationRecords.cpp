@@ -6,6 +6,8 @@
 #include "settings/DisplayFormats.h"
 #include "shell/ShellRules.h"
 
+#include <cmath>
+
 namespace kelvane {
 
 TDateTime RecordRunStart() {
@@ -31,13 +33,14 @@ void RecordRunEnd(TDateTime start) {
     if (start == 0)
         return;
     const TDateTime now = Now();
-    const std::string startText = FormatDateTime(kStampFormat, start);
     try {
         TMOR_Apollo handle(SchedOperationPath());
         TableOpen(handle);
         for (auto& t = handle.table(); !t.eof(); t.skip()) {
             try {
-                if (FormatDateTime(kStampFormat, t.getDouble("ON_DT")) != startText)
+                // The start time as stored (to a millionth of a day), not its text to the second: a run that
+                // began in the same second as one that was killed must not complete that one's row.
+                if (std::fabs(t.getDouble("ON_DT") - start) > 1e-8)
                     continue;
                 t.edit();
                 t.replaceDouble("OFF_DT", now);

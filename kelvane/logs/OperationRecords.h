@@ -13,7 +13,7 @@ namespace kelvane {
 // Appends the start row (start time, its text, account and domain) and returns the start time, which
 // identifies the row at the end. Failures are swallowed; 0 is returned then.
 TDateTime RecordRunStart();
-// Completes every row whose start text equals that of `start`: end time, its text and the running time.
+// Completes the row of the run that started at `start`: end time, its text and the running time.
 void RecordRunEnd(TDateTime start);
 // "2 hr, 5 min, 7 sec", "1 min and 5 sec", "59 sec", or "Possible Abrupt Shutdown" when the end lies before
 // the start; "0 sec" when either time is 0.

@@ -5,12 +5,17 @@
 #include "HelpWindow.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
+#include "engine/ItemCommands.h"
+#include "engine/ui/ItemWindows.h"
+#include "engine/ui/ScheduleListModel.h"
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "settings/DisplayFormats.h"
 #include "shell/InstanceChannel.h"
 #include "shell/StartupChecks.h"
+#include "editor/RestartSettings.h"
 #include "store/AppSettings.h"
+#include "store/SchedItemInfo.h"
 #include "store/RecordNumbering.h"
 #include "users/Passwords.h"
 #include "users/UserRights.h"
@@ -25,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -72,6 +78,30 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     file->addAction(exitAction);
 
+    auto itemAction = [this](const char* name, const char* text, const char* tip, void (MainWindow::*slot)()) {
+        auto* action = new QAction(QString::fromLatin1(text), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(QString::fromLatin1(tip));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    m_deleteAction = itemAction("DeleteAction", "&Delete Selected Item", "Delete the selected scheduled item.",
+                                &MainWindow::deleteSelected);
+    m_suspendAction = itemAction("SuspendAction", "Suspe&nd Selected Item",
+                                 "Suspend the selected item, or resume it when it is suspended.",
+                                 &MainWindow::suspendSelected);
+    m_duplicateAction = itemAction("DuplicateAction", "D&uplicate Selected Item",
+                                   "Make a copy of the selected item under a new record number.",
+                                   &MainWindow::duplicateSelected);
+    m_docAction = itemAction("DocumentationAction", "Do&cumentation For Selected Item",
+                             "Open the documentation file of the selected item.", &MainWindow::documentationOfSelected);
+    m_endRestartsAction = itemAction("EndRestartsAction", "End Restarts",
+                                     "Stop the selected item from restarting after its current run.",
+                                     &MainWindow::endRestartsOfSelected);
+    m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
+    for (QAction* a : {m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
+        m_actionMenu->addAction(a);
+
     QMenu* info = menuBar()->addMenu(QStringLiteral("&System Info"));
     info->addAction(QStringLiteral("&Startup And Shutdown Info"), this, &MainWindow::showOperationInformation);
 
@@ -90,6 +120,18 @@ void MainWindow::buildMenus() {
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto addTool = [this](const QString& text, QAction* action) {
+        auto* tool = m_toolBar->addAction(text);
+        tool->setToolTip(action->toolTip());
+        connect(tool, &QAction::triggered, action, &QAction::trigger);
+        connect(action, &QAction::changed, tool, [tool, action] { tool->setEnabled(action->isEnabled()); });
+    };
+    addTool(QStringLiteral("Delete"), m_deleteAction);
+    addTool(QStringLiteral("Suspend"), m_suspendAction);
+    addTool(QStringLiteral("Doc"), m_docAction);
+    addTool(QStringLiteral("Dup"), m_duplicateAction);
+    addTool(QStringLiteral("End Restarts"), m_endRestartsAction);
+    m_toolBar->addSeparator();
     auto* stealthButton = m_toolBar->addAction(QStringLiteral("Stealth"), this, &MainWindow::toggleStealth);
     stealthButton->setToolTip(QStringLiteral("Hide Kelvane from the desktop.\nStart Kelvane again to show it."));
     auto* exitButton = m_toolBar->addAction(QStringLiteral("Exit"), this, &QWidget::close);
@@ -116,9 +158,7 @@ void MainWindow::buildCentralArea() {
     m_warningPanel->hide();
     layout->addWidget(m_warningPanel);
 
-    m_model = new QStandardItemModel(0, 3, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("Title"), QStringLiteral("Schedule Type"), QStringLiteral("Next Run")});
+    m_model = new ScheduleListModel(m_list, this);
     m_grid = new QTableView(central);
     m_grid->setObjectName(QStringLiteral("ScheduleGrid"));
     m_grid->setModel(m_model);
@@ -131,7 +171,11 @@ void MainWindow::buildCentralArea() {
     m_grid->setColumnWidth(0, 380);
     m_grid->setColumnWidth(1, 260);
     m_grid->setToolTip(QStringLiteral("The scheduled items with their schedule type and next run.\n"
-                                      "Double click an item to view or change it."));
+                                      "Right click an item for the commands on it."));
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &MainWindow::showGridMenu);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showSelectedItemInfo(); });
     layout->addWidget(m_grid, 1);
 
     auto* panel = new QGroupBox(QStringLiteral("Selected Item"), central);
@@ -145,11 +189,41 @@ void MainWindow::buildCentralArea() {
     m_description->setReadOnly(true);
     m_description->setMaximumHeight(70);
     m_description->setToolTip(QStringLiteral("The description of the selected item."));
+    m_zoomButton = new QPushButton(QStringLiteral("Zoom..."), panel);
+    m_zoomButton->setToolTip(QStringLiteral("Show the whole description in a window of its own."));
+    connect(m_zoomButton, &QPushButton::clicked, this, [this] {
+        DescriptionZoom zoom(QString::fromStdString(m_panelDescription), this);
+        zoom.exec();
+    });
+    m_docButton = new QPushButton(QStringLiteral("Doc"), panel);
+    m_docButton->setToolTip(m_docAction->toolTip());
+    connect(m_docButton, &QPushButton::clicked, this, &MainWindow::documentationOfSelected);
+    m_customDatesButton = new QPushButton(QStringLiteral("Custom Dates List"), panel);
+    m_customDatesButton->setToolTip(QStringLiteral("List the dates and times the selected item runs at."));
+    connect(m_customDatesButton, &QPushButton::clicked, this, [this] {
+        if (const int i = selectedEntry()) {
+            CustomDatesBrowse browse(m_list.entry(i).recNo, this);
+            browse.exec();
+        }
+    });
+    m_endRestartsButton = new QPushButton(QStringLiteral("End Restarts"), panel);
+    m_endRestartsButton->setToolTip(m_endRestartsAction->toolTip());
+    connect(m_endRestartsButton, &QPushButton::clicked, this, &MainWindow::endRestartsOfSelected);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addWidget(m_description, 1);
+    descriptionRow->addWidget(m_zoomButton, 0, Qt::AlignTop);
+    auto* buttonsRow = new QHBoxLayout;
+    m_preConditions->setMinimumWidth(m_preConditions->fontMetrics().horizontalAdvance(QStringLiteral("Yes")) + 8);
+    buttonsRow->addWidget(m_preConditions);
+    buttonsRow->addStretch(1);
+    buttonsRow->addWidget(m_docButton);
+    buttonsRow->addWidget(m_customDatesButton);
+    buttonsRow->addWidget(m_endRestartsButton);
     form->addRow(QStringLiteral("Rec No:"), m_recNo);
     form->addRow(QStringLiteral("Author:"), m_author);
     form->addRow(QStringLiteral("Command:"), m_command);
-    form->addRow(QStringLiteral("Description"), m_description);
-    form->addRow(QStringLiteral("Pre-Conditions Exist:"), m_preConditions);
+    form->addRow(QStringLiteral("Description"), descriptionRow);
+    form->addRow(QStringLiteral("Pre-Conditions Exist:"), buttonsRow);
     layout->addWidget(panel);
     setCentralWidget(central);
 
@@ -194,6 +268,7 @@ bool MainWindow::startup() {
     }
     m_exitConfirm = options.SchedExitConfirm;
     m_state = SchedulerState::Normal;
+    m_list.ResetScheduleList();
     SetDisplayFormats(options.NextRunDisplayOption, options.DateAndClockDisplayOption);
 
     updateClock();
@@ -202,9 +277,12 @@ bool MainWindow::startup() {
     m_timer->start();
     m_checkBusy = false;
 
+    m_list.sort = LoadSortSettings(ConfigIniPath());
     try {
         CalibrateNextRecNo();
+        refreshList(102);
     } catch (const std::exception&) {
+        // start-up goes on; the list may stay empty
     }
 
     TCurrentUser& user = CurrentUser();
@@ -221,6 +299,7 @@ bool MainWindow::startup() {
         }
     }
     m_applicationId->setText(QStringLiteral("Application ID: ") + q(user.userId));
+    showSelectedItemInfo();
 
     try {
         m_title = TitleHold(AppDir(), kApplicationTitle);
@@ -308,12 +387,159 @@ void MainWindow::handleMessage(const QString& line) {
         onDueCheckMessage();
     } else if (line == QLatin1String("2029")) {
         showMinimized();
+    } else if (ApplyChangeMessage(m_list, line.toStdString())) {
+        listChanged();
     } else if (line == QLatin1String("mor-kelvane")) {
         toggleStealth();
         if (isVisible()) {
             raise();
             activateWindow();
         }
+    }
+}
+
+void MainWindow::refreshList(int code, const std::vector<std::int32_t>& recNos) {
+    const RefreshResult result = m_list.RefreshScheduleList(code, recNos);
+    if (result.tableUnavailable) {
+        m_timer->stop(); // without its table the scheduler cannot go on checking
+        showWarning(QString::fromLatin1(kTableUnavailable));
+    } else if (result.itemsNotShown > 0) {
+        showWarning(QStringLiteral("The list holds %1 scheduled items; %2 further item(s) are not shown and do "
+                                   "not run.").arg(ScheduleList::kMaxItems).arg(result.itemsNotShown));
+    }
+    listChanged();
+}
+
+void MainWindow::listChanged() {
+    const int selected = selectedEntry();
+    const std::int32_t recNo = selected ? m_list.entry(selected).recNo : -1;
+    m_model->listChanged();
+    // The selection follows its item to wherever the sort put it.
+    const int at = recNo > 0 ? m_list.FindListEntry(recNo) : -1;
+    if (at > 0)
+        m_grid->selectRow(at - 1);
+    showSelectedItemInfo();
+}
+
+void MainWindow::selectEntry(int index) {
+    if (index >= 1 && index <= m_list.count())
+        m_grid->selectRow(index - 1);
+    else
+        m_grid->clearSelection();
+    showSelectedItemInfo();
+}
+
+int MainWindow::selectedEntry() const {
+    const auto rows = m_grid->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return 0;
+    const int index = rows.first().row() + 1;
+    return index <= m_list.count() ? index : 0;
+}
+
+void MainWindow::showSelectedItemInfo() {
+    const int index = selectedEntry();
+    SelectedItemInfo info;
+    try {
+        info = ShowSelectedItemInfo(m_list, index, CurrentUser());
+    } catch (const std::exception&) {
+        info.hasItem = index > 0;
+    }
+    m_recNo->setText(q(info.recNo));
+    m_author->setText(q(info.author));
+    m_command->setText(q(info.command));
+    m_panelDescription = info.description;
+    m_description->setPlainText(q(info.description));
+    m_preConditions->setText(q(info.preConditions));
+    m_zoomButton->setEnabled(info.zoomEnabled);
+    for (QAction* a : {m_deleteAction, m_suspendAction, m_duplicateAction})
+        a->setEnabled(info.hasItem);
+    m_docAction->setEnabled(info.docEnabled);
+    m_docButton->setEnabled(info.docEnabled);
+    m_customDatesButton->setEnabled(info.customDatesEnabled);
+    m_endRestartsAction->setEnabled(info.endRestartsEnabled);
+    m_endRestartsButton->setEnabled(info.endRestartsEnabled);
+}
+
+void MainWindow::showGridMenu(const QPoint& position) {
+    const QModelIndex index = m_grid->indexAt(position);
+    if (index.isValid())
+        selectEntry(index.row() + 1);
+    QMenu menu(this);
+    auto* suspend = menu.addAction(QStringLiteral("Suspe&nd"));
+    suspend->setEnabled(m_suspendAction->isEnabled());
+    connect(suspend, &QAction::triggered, m_suspendAction, &QAction::trigger);
+    for (QAction* a : {m_deleteAction, m_duplicateAction, m_docAction, m_endRestartsAction})
+        menu.addAction(a);
+    menu.exec(m_grid->viewport()->mapToGlobal(position));
+}
+
+void MainWindow::suspendSelected() {
+    if (const int index = selectedEntry()) {
+        SuspendOrResume(m_list, index);
+        listChanged();
+    }
+}
+
+void MainWindow::deleteSelected() {
+    const int index = selectedEntry();
+    if (!index) {
+        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::Delete)));
+        return;
+    }
+    std::string author;
+    try {
+        SchedItemGetAuthor(m_list.entry(index).recNo, author);
+    } catch (const std::exception&) {
+    }
+    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::Delete, author)) {
+        MessageBoxes::information(this, q(*refusal));
+        return;
+    }
+    QString question = q(ConfirmItemDeletionText(m_list.entry(index).title));
+    question.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (MessageBoxes::question(this, QStringLiteral("Confirm Deletion Of Selected Item"), question) !=
+        MessageBoxes::Yes)
+        return;
+    DeleteListedItem(m_list, index);
+    clearInformationPanel();
+    m_grid->clearSelection();
+    listChanged();
+}
+
+void MainWindow::duplicateSelected() {
+    const int index = selectedEntry();
+    if (!index)
+        return;
+    const std::int32_t original = m_list.entry(index).recNo;
+    std::int32_t copy = 0;
+    try {
+        copy = DuplicateListedItem(m_list, index, m_panelDescription);
+    } catch (const std::exception& e) {
+        MessageBoxes::information(this, q(e.what()));
+        return;
+    }
+    listChanged();
+    MessageBoxes::information(this, q(DuplicatedMessage(original, copy)));
+}
+
+void MainWindow::documentationOfSelected() {
+    if (const int index = selectedEntry())
+        OpenDocumentation(m_list.entry(index).recNo);
+}
+
+void MainWindow::endRestartsOfSelected() {
+    const int index = selectedEntry();
+    if (!index)
+        return;
+    if (MessageBoxes::question(this, QStringLiteral("Kelvane"), QString::fromLatin1(kEndRestartsQuestion)) !=
+        MessageBoxes::Yes)
+        return;
+    if (EndRestarts(m_list.entry(index).recNo)) {
+        showSelectedItemInfo();
+        MessageBoxes::information(this, QString::fromLatin1(kRestartsEnded));
+    } else {
+        MessageBoxes::information(this, QString::fromLatin1(kRestartsNotEnded));
     }
 }
 

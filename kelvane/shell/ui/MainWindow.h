@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "RuntimeDir.h"
+#include "engine/ScheduleList.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellRules.h"
 
@@ -16,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSocketNotifier;
 class QStandardItemModel;
+class QMenu;
 class QTableView;
 class QTimer;
 class QToolBar;
@@ -54,6 +56,19 @@ public:
     void toggleStealth();
     void maxSizeMoveableWindow();
 
+    // The schedule list and the selected row (0 when none).
+    ScheduleList& scheduleList() { return m_list; }
+    void selectEntry(int index);
+    int selectedEntry() const;
+    // Item commands of the main window.
+    void suspendSelected();
+    void deleteSelected();
+    void duplicateSelected();
+    void documentationOfSelected();
+    void endRestartsOfSelected();
+    // After any change of the list: repaint the grid and refill the information panel.
+    void listChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -71,6 +86,9 @@ private:
     void applyCaption();
     void packScheduleTableWithNotice();
     void showOperationInformation();
+    void refreshList(int code, const std::vector<std::int32_t>& recNos = {});
+    void showSelectedItemInfo();
+    void showGridMenu(const QPoint& position);
 
     CommandLine m_commandLine;
     InstanceChannel* m_channel;
@@ -92,8 +110,20 @@ private:
     QTimer* m_timer = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_administrationMenu = nullptr;
+    ScheduleList m_list;
     QTableView* m_grid = nullptr;
-    QStandardItemModel* m_model = nullptr;
+    class ScheduleListModel* m_model = nullptr;
+    QMenu* m_actionMenu = nullptr;
+    QAction* m_suspendAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_duplicateAction = nullptr;
+    QAction* m_docAction = nullptr;
+    QAction* m_endRestartsAction = nullptr;
+    QPushButton* m_zoomButton = nullptr;
+    QPushButton* m_docButton = nullptr;
+    QPushButton* m_customDatesButton = nullptr;
+    QPushButton* m_endRestartsButton = nullptr;
+    std::string m_panelDescription;
     QLabel* m_clock = nullptr;
     QLabel* m_account = nullptr;
     QLabel* m_applicationId = nullptr;

@@ -115,22 +115,28 @@ TEST_F(ShellLogicTest, RunningTimeTexts) {
 }
 
 TEST_F(ShellLogicTest, OperationRecordsOfAnOrderlyRunAndOfAKilledOne) {
-    FixedClock clock(EncodeDateTime({2026, 12, 13, 8, 0, 0}));
+    FixedClock clock(EncodeDateTime({2026, 12, 13, 8, 0, 0}) + EncodeTime(0, 0, 0, 100));
     setClock(&clock);
     const TDateTime killed = RecordRunStart(); // never completed: a run that was killed
+    clock.set(EncodeDateTime({2026, 12, 13, 8, 0, 0}) + EncodeTime(0, 0, 0, 700));
+    const TDateTime sameSecond = RecordRunStart();
+    clock.set(EncodeDateTime({2026, 12, 13, 8, 0, 30}));
+    RecordRunEnd(sameSecond);
+    EXPECT_EQ(ReadOperationRecords()[0].offText, "") << "a run started in the same second is another run";
     clock.set(EncodeDateTime({2026, 12, 13, 9, 0, 0}));
     const TDateTime start = RecordRunStart();
     clock.set(EncodeDateTime({2026, 12, 13, 11, 5, 7}));
     RecordRunEnd(start);
     const auto rows = ReadOperationRecords();
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].onText, "Dec 13, 2026 08:00:00 am");
     EXPECT_EQ(rows[0].offText, "");
     EXPECT_EQ(rows[0].off, 0);
-    EXPECT_EQ(rows[1].onText, "Dec 13, 2026 09:00:00 am");
-    EXPECT_EQ(rows[1].offText, "Dec 13, 2026 11:05:07 am");
-    EXPECT_EQ(rows[1].elapsed, "2 hr, 5 min, 7 sec");
-    EXPECT_FALSE(rows[1].account.empty());
+    EXPECT_EQ(rows[1].elapsed, "29 sec");
+    EXPECT_EQ(rows[2].onText, "Dec 13, 2026 09:00:00 am");
+    EXPECT_EQ(rows[2].offText, "Dec 13, 2026 11:05:07 am");
+    EXPECT_EQ(rows[2].elapsed, "2 hr, 5 min, 7 sec");
+    EXPECT_FALSE(rows[2].account.empty());
     (void)killed;
 }
 

@@ -1,0 +1,119 @@
+#include "ItemCommands.h"
+
+#include "AppPaths.h"
+#include "MOR002.h"
+#include "MORApolloHelpers.h"
+#include "editor/DateLists.h"
+#include "store/MORKelvaneDBTools.h"
+#include "store/SchedItemInfo.h"
+
+#include <sstream>
+
+namespace kelvane {
+
+bool SuspendOrResume(ScheduleList& list, int index) {
+    TSchedItemInfo& e = list.entry(index);
+    const std::int32_t recNo = e.recNo;
+    if (e.activeFlag != "N") {
+        e.nextRunText = "SUSPENDED";
+        e.activeFlag = "N";
+        SchedItemSetActive(recNo, false);
+        list.setColour(index, RowColour::Yellow);
+        return true;
+    }
+    e.activeFlag = "Y";
+    SchedItemSetActive(recNo, true);
+    list.RefreshScheduleList(106, {recNo});
+    list.setColour(list.FindListEntry(recNo), RowColour::White);
+    return false;
+}
+
+void DeleteListedItem(ScheduleList& list, int index) {
+    const std::int32_t recNo = list.entry(index).recNo;
+    list.setColour(index, RowColour::White);
+    try {
+        SchedItemDelete(recNo);
+    } catch (const std::exception&) {
+        // the main window swallows failures of a deletion; what could be deleted is gone
+    }
+    list.RemoveListEntry(recNo);
+    list.ColourListRows();
+}
+
+std::int32_t DuplicateListedItem(ScheduleList& list, int index, const std::string& description) {
+    const std::int32_t source = list.entry(index).recNo;
+    const std::int32_t copy = DuplicateItem(source, description);
+    list.CopyListEntry(source, copy);
+    list.SortScheduleList();
+    list.ColourListRows();
+    return copy;
+}
+
+std::string ConfirmItemDeletionText(const std::string& title) {
+    return "You have requested to delete the currently selected scheduled item which has the following title: "
+           "\r\r" + title + ".  \r\rIs this correct?";
+}
+
+std::string DuplicatedMessage(std::int32_t original, std::int32_t duplicate) {
+    return "Record now duplicated.\n\nOriginal record ID number is " + std::to_string(original) +
+           "\nDuplicate Record ID number is " + std::to_string(duplicate);
+}
+
+void OpenDocumentation(std::int32_t recNo) {
+    std::string document;
+    SchedItemGetDocument(recNo, document);
+    MORLaunchNoWait(document.c_str(), "", UserMsgFilesDir().c_str(), 1);
+}
+
+std::string CustomDateText(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    if (p.year == kMonthDayYear)
+        return FormatDateTime("mmm dd hh:mm am/pm", value);
+    if (p.year == kWholeMonthYear)
+        return FormatDateTime("mmm hh:mm am/pm", value);
+    return FormatDateTime("mmm dd, yyyy, ddd hh:mm am/pm", value);
+}
+
+std::vector<std::pair<std::string, std::string>> CustomRunDateRows(std::int32_t recNo) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    TMOR_Apollo handle(DatesToIncludeForRecNoPath());
+    TableOpen(handle);
+    for (auto& t = handle.table(); !t.eof() && rows.size() < kMaxDateEntries; t.skip())
+        if (t.getInteger("REC_NO") == recNo)
+            rows.emplace_back(CustomDateText(t.getDouble("INCLUDE_DT")), t.getString("DT_DESC"));
+    TableClose(handle);
+    return rows;
+}
+
+std::string RefreshMessage(int code, std::int32_t recNo) {
+    return "refresh " + std::to_string(code) + " " + std::to_string(recNo);
+}
+
+std::string DeletedMessage(std::int32_t recNo) { return "deleted " + std::to_string(recNo); }
+
+bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (word == "refresh") {
+        int code = 0;
+        std::int32_t recNo = 0;
+        if (!(in >> code >> recNo) || recNo <= 0)
+            return false;
+        if (code == 108 && list.FindListEntry(recNo) > 0)
+            code = 109; // already listed: reload it instead of adding it twice
+        list.RefreshScheduleList(code, {recNo});
+        return true;
+    }
+    if (word == "deleted") {
+        std::int32_t recNo = 0;
+        if (!(in >> recNo))
+            return false;
+        list.RemoveListEntry(recNo);
+        list.ColourListRows();
+        return true;
+    }
+    return false;
+}
+
+} // namespace kelvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/ScheduleList.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvane {
+
+// The main window's item commands without their window: the list changes and the texts they show.
+
+// Suspends an active entry (text "SUSPENDED", yellow) or resumes a suspended one (refresh 106, white).
+// Returns true when the item is now suspended.
+bool SuspendOrResume(ScheduleList& list, int index);
+// Deletes the entry's item with everything that belongs to it and removes its entry; errors are swallowed.
+void DeleteListedItem(ScheduleList& list, int index);
+// Duplicates the entry's item with the panel's description; the copy is listed at the end, then sorted.
+std::int32_t DuplicateListedItem(ScheduleList& list, int index, const std::string& description);
+
+std::string ConfirmItemDeletionText(const std::string& title);
+std::string DuplicatedMessage(std::int32_t original, std::int32_t duplicate);
+constexpr const char* kEndRestartsQuestion =
+    "Are you sure you want to stop the current scheduled\nitem from performing restarts after program exits?";
+constexpr const char* kRestartsEnded = "Restart actions are now cancelled for the\nscheduled item.";
+constexpr const char* kRestartsNotEnded =
+    "There was a problem trying to cancell the restart\nsettings for this scheduled item.  Please try again.";
+
+// Opens the item's documentation file (the working folder is UserMsgFiles).
+void OpenDocumentation(std::int32_t recNo);
+
+// The custom run dates of an item as the browse window lists them: date text and description.
+std::vector<std::pair<std::string, std::string>> CustomRunDateRows(std::int32_t recNo);
+// "mmm dd, yyyy, ddd hh:mm am/pm", "mmm dd hh:mm am/pm" (every year) or "mmm hh:mm am/pm" (whole month).
+std::string CustomDateText(TDateTime value);
+
+// A change made outside the window (by kelvanectl), as a line on kelvane's message socket.
+std::string RefreshMessage(int code, std::int32_t recNo);
+std::string DeletedMessage(std::int32_t recNo);
+// Applies such a line to the list; false when the line is not one of them.
+bool ApplyChangeMessage(ScheduleList& list, const std::string& line);
+
+} // namespace kelvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QTableWidget;
+
+namespace kelvane::ui {
+
+// "Description": a description at full size, read-only (TFormDescriptionZoom).
+class DescriptionZoom : public QDialog {
+    Q_OBJECT
+public:
+    DescriptionZoom(const QString& description, QWidget* parent = nullptr);
+};
+
+// "Custom List Of Dates And Times": an item's custom run dates, read-only (TFormCustomDatesListBrowse).
+class CustomDatesBrowse : public QDialog {
+    Q_OBJECT
+public:
+    CustomDatesBrowse(std::int32_t recNo, QWidget* parent = nullptr);
+    QTableWidget* grid() const { return m_grid; }
+
+private:
+    QTableWidget* m_grid;
+};
+
+} // namespace kelvane::ui

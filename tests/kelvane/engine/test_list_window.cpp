@@ -1,0 +1,219 @@
+// The schedule list in the main window: colours, the information panel and the item commands.
+#include "AppFolder.h"
+#include "AppPaths.h"
+#include "AppSecrets.h"
+#include "MORApolloHelpers.h"
+#include "TestSupport.h"
+#include "editor/RestartSettings.h"
+#include "engine/ItemCommands.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MessageBoxes.h"
+#include "store/SchedItemInfo.h"
+#include "users/UserRights.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+using namespace kelvane;
+using kelvane::ui::MainWindow;
+using kelvane::ui::MessageBoxes;
+namespace fs = std::filesystem;
+
+namespace {
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDateTime({y, mo, d, h, mi, 0, 0}); }
+
+void insert(std::int32_t recNo, const std::string& title, void (*adjust)(TSchedRecord&) = nullptr) {
+    TSchedRecord r;
+    r.REC_NO = recNo;
+    r.TITLE = title;
+    r.COMMAND = "/bin/true";
+    r.TYP_SC = 1;
+    r.O_DAY_TM = EncodeTime(9, 0);
+    r.SC_BG_DT = at(2026, 1, 1);
+    r.SC_END_DT = at(9999, 12, 1);
+    r.ACTIVE = true;
+    r.AUTHOR = "Administrator";
+    r.DESC = "What item " + std::to_string(recNo) + " does";
+    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
+    if (adjust)
+        adjust(r);
+    TMOR_Apollo handle(ScheduleTablePath(), 3);
+    TableOpen(handle);
+    for (const auto& column : scheduleColumns())
+        writeScheduleColumn(handle.table(), column, r);
+    handle.table().replaceLogical("STATUSFILE", true);
+    TableClose(handle);
+}
+} // namespace
+
+class TestListWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<FixedClock> m_clock;
+
+    std::unique_ptr<MainWindow> started() {
+        CommandLine line{m_dir->file("app"), false, false};
+        auto window = std::make_unique<MainWindow>(line, nullptr);
+        window->resize(1024, 768);
+        if (!window->startup())
+            return nullptr;
+        CurrentUser().rights.fill(true);
+        CurrentUser().userId = kAdministrator;
+        return window;
+    }
+    QString cell(MainWindow& w, int row, int column) {
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
+        return grid->model()->index(row, column).data().toString();
+    }
+    QColor colour(MainWindow& w, int row) {
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
+        return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color();
+    }
+    void trigger(MainWindow& w, const char* action) { w.findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<test::TempDir>();
+        installAppFolder(m_dir->file("app"), m_dir->path());
+        setAppDir(m_dir->file("app"));
+        loadAppSecrets(AppDir());
+        m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0));
+        setClock(m_clock.get());
+        MessageBoxes::setTestMode(true);
+        insert(1, "Nightly backup");
+        insert(2, "Suspended report", [](TSchedRecord& r) { r.ACTIVE = false; });
+        insert(3, "On request", [](TSchedRecord& r) { r.TYP_SC = 65; });
+        insert(4, "Old reminder", [](TSchedRecord& r) {
+            r.TYP_SC = 0;
+            r.O_DT_DT = at(2026, 12, 1, 9);
+        });
+        insert(5, "Restarting job", [](TSchedRecord& r) {
+            r.RESTARTS = 3;
+            r.INCLDTLIST = true;
+            r.DOCUMENT = "/usr/share/doc/readme.txt";
+        });
+    }
+    void cleanup() {
+        setClock(nullptr);
+        m_dir.reset();
+    }
+
+    void showsTheItemsInTheirColours() {
+        auto window = started();
+        QVERIFY(window);
+        QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup"));
+        QCOMPARE(cell(*window, 0, 1), QStringLiteral("Run Once Every Day"));
+        QCOMPARE(cell(*window, 0, 2), QStringLiteral("12/14/2026 09:00 am"));
+        QCOMPARE(colour(*window, 0), QColor(Qt::white));
+        QCOMPARE(colour(*window, 1), QColor(255, 255, 0));
+        QCOMPARE(colour(*window, 2), QColor(0, 255, 0));
+        QCOMPARE(colour(*window, 3), QColor(0, 255, 255));
+        QCOMPARE(cell(*window, 3, 2), QStringLiteral("WILL NOT RUN"));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->selectEntry(5);
+        if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
+            fs::create_directories(dir);
+            window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/main-window-list.png"));
+        }
+    }
+
+    void thePanelFollowsTheSelection() {
+        auto window = started();
+        window->selectEntry(0);
+        QVERIFY(!window->findChild<QAction*>(QStringLiteral("DeleteAction"))->isEnabled());
+        window->selectEntry(5);
+        QVERIFY(window->findChild<QAction*>(QStringLiteral("DeleteAction"))->isEnabled());
+        QVERIFY(window->findChild<QAction*>(QStringLiteral("EndRestartsAction"))->isEnabled());
+        QVERIFY(window->findChild<QAction*>(QStringLiteral("DocumentationAction"))->isEnabled());
+        window->selectEntry(1);
+        QVERIFY(!window->findChild<QAction*>(QStringLiteral("EndRestartsAction"))->isEnabled());
+        QVERIFY(!window->findChild<QAction*>(QStringLiteral("DocumentationAction"))->isEnabled());
+
+        CurrentUser() = TCurrentUser{"bob", "", {}};
+        window->selectEntry(1);
+        bool shown = false;
+        for (auto* label : window->findChildren<QLabel*>())
+            shown = shown || label->text() == QStringLiteral("/bin/true");
+        QVERIFY2(!shown, "another user's item without the right to view summaries shows no command");
+    }
+
+    void suspendAndResume() {
+        auto window = started();
+        window->selectEntry(1);
+        trigger(*window, "SuspendAction");
+        QCOMPARE(cell(*window, 0, 2), QStringLiteral("SUSPENDED"));
+        QCOMPARE(colour(*window, 0), QColor(255, 255, 0));
+        TSchedRecord r;
+        SchedItemGet(1, r);
+        QVERIFY(!r.ACTIVE);
+        trigger(*window, "SuspendAction");
+        QCOMPARE(cell(*window, 0, 2), QStringLiteral("12/14/2026 09:00 am"));
+        QCOMPARE(colour(*window, 0), QColor(Qt::white));
+    }
+
+    void deleteAsksAndChecksRights() {
+        auto window = started();
+        window->selectEntry(0);
+        trigger(*window, "DeleteAction");
+        QCOMPARE(MessageBoxes::shown().size(), 0); // disabled without a selection
+        window->deleteSelected();
+        QCOMPARE(MessageBoxes::shown().last(), QString::fromStdString(NoSelectionMessage(ItemCommand::Delete)));
+
+        CurrentUser().rights[LVL_AI_D] = false;
+        window->selectEntry(3);
+        trigger(*window, "DeleteAction");
+        QCOMPARE(MessageBoxes::shown().last(),
+                 QStringLiteral("Your current access rights do not permit you to delete scheduled items you created"));
+        CurrentUser().rights[LVL_AI_D] = true;
+
+        MessageBoxes::queueAnswer(MessageBoxes::No);
+        trigger(*window, "DeleteAction");
+        QVERIFY(SchedItemExists(3));
+        MessageBoxes::queueAnswer(MessageBoxes::Yes);
+        trigger(*window, "DeleteAction");
+        QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("You have requested to delete the currently "
+                                                                       "selected scheduled item")));
+        QVERIFY(!SchedItemExists(3));
+        QCOMPARE(window->scheduleList().count(), 4);
+        QCOMPARE(cell(*window, 2, 0), QStringLiteral("Old reminder"));
+    }
+
+    void duplicateAndChangesMadeElsewhere() {
+        auto window = started();
+        window->selectEntry(1);
+        trigger(*window, "DuplicateAction");
+        QCOMPARE(MessageBoxes::shown().last(),
+                 QStringLiteral("Record now duplicated.\n\nOriginal record ID number is 1\nDuplicate Record ID number is 6"));
+        QCOMPARE(window->scheduleList().count(), 6);
+        TSchedRecord copy;
+        SchedItemGet(6, copy);
+        QCOMPARE(copy.DESC, std::string("What item 1 does"));
+
+        insert(7, "Added by kelvanectl");
+        window->handleMessage(QString::fromStdString(RefreshMessage(108, 7)));
+        QCOMPARE(window->scheduleList().count(), 7);
+        SchedItemDelete(2);
+        window->handleMessage(QString::fromStdString(DeletedMessage(2)));
+        QCOMPARE(window->scheduleList().FindListEntry(2), -1);
+    }
+
+    void endRestarts() {
+        auto window = started();
+        window->selectEntry(5);
+        trigger(*window, "EndRestartsAction");
+        QCOMPARE(MessageBoxes::shown().last(), QString::fromLatin1(kRestartsNotEnded));
+        CreateRestartMarker(5);
+        trigger(*window, "EndRestartsAction");
+        QCOMPARE(MessageBoxes::shown().last(), QString::fromLatin1(kRestartsEnded));
+        QVERIFY(!RestartMarkerExists(5));
+    }
+};
+
+QTEST_MAIN(TestListWindow)
+#include "test_list_window.moc"
