@@ -48,6 +48,7 @@ std::vector<Command> storeCommands();
 std::vector<Command> userCommands();
 std::vector<Command> shellCommands();
 std::vector<Command> engineCommands();
+std::vector<Command> itemFileCommands();
 
 // Builds a command whose body also receives its own description (for usage messages).
 Command makeCommand(std::string name, std::string usage, std::string summary,

@@ -5,6 +5,24 @@
 
 namespace kelvane {
 
+bool IsPredefinedCommand(const std::string& command) {
+    static const char* const commands[] = {"MOR-PRECMD-RESTART-PC",
+                                           "MOR-PRECMD-RESTART-PC-FORCE",
+                                           "MOR-PRECMD-SHUTDOWN-PC",
+                                           "MOR-PRECMD-SHUTDOWN-PC-FORCE",
+                                           "MOR-PRECMD-GENERAL-POPUP-MESSAGE",
+                                           "MOR-PRECMD-PRINT-DOCUMENT",
+                                           "MOR-PRECMD-MONITOR-FILES",
+                                           "MOR-PRECMD-CLOSE-APPLICATIONS",
+                                           "MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE",
+                                           "MOR-PRECMD-EMAIL-NOTIFICATION-LIST",
+                                           "MOR-PRECMD-PLAY-SOUND-FILE-LIST"};
+    for (const char* c : commands)
+        if (command == c)
+            return true;
+    return false;
+}
+
 std::string MessageFilePath(std::int32_t recNo) { return UserMsgFilesDir() + "/" + std::to_string(recNo) + ".rtf"; }
 
 void DeleteMessageFile(std::int32_t recNo) { deleteFileIfExists(MessageFilePath(recNo)); }

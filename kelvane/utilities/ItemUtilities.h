@@ -9,6 +9,10 @@ namespace kelvane {
 // when an item is deleted, when a new item is abandoned, and when a save drops a utility the item no longer
 // uses).
 
+// The command texts of the built-in utilities (the pre-defined commands), compared exactly.
+bool IsPredefinedCommand(const std::string& command);
+constexpr const char* kPreCommandMark = "MOR-PRECMD";
+
 // Pop-up messages: UserMsgFiles/<recno>.rtf.
 std::string MessageFilePath(std::int32_t recNo);
 void DeleteMessageFile(std::int32_t recNo);

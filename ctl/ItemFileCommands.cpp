@@ -1,0 +1,140 @@
+// Defining items without a window: add, edit, export.
+#include "CtlFrame.h"
+#include "CtlLogin.h"
+#include "dbf/FileIo.h"
+#include "editor/ItemFile.h"
+#include "editor/ItemSave.h"
+#include "engine/DateTimeRoutines.h"
+#include "engine/ItemCommands.h"
+#include "shell/InstanceChannel.h"
+#include "store/RecordNumbering.h"
+#include "store/SchedItemInfo.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+
+namespace kelvane::ctl {
+
+namespace {
+
+const char* kViewOnly = "Your Access Rights Only Permit Viewing Of This Scheduled Item";
+
+std::string readInput(const std::string& file) {
+    if (file == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!dbf::readFile(file, text))
+        throw CommandError("no such file: " + file);
+    return text;
+}
+
+// Messages of the save are written for message boxes; a terminal wants line feeds.
+std::string forTerminal(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+void applyFile(const std::string& text, TSchedRecord& record, std::vector<std::string>& given) {
+    if (auto problem = ApplyItemFile(text, record, &given))
+        throw CommandError(*problem);
+}
+
+bool wasGiven(const std::vector<std::string>& given, const char* key) {
+    return std::find(given.begin(), given.end(), key) != given.end();
+}
+
+// Saves as the editor does, with the editor's interactive rules applied first; returns the record number.
+std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user) {
+    EditorValues values = ValuesFromRecord(record, mode);
+    if (record.TYP_SC == 5 && (record.TI_UNIT == 2 || record.TI_UNIT == 3)) {
+        const auto check = CheckWeeklyIntervalExclusion(
+            record.TI_UNIT == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours, record.TI_QTY,
+            record.SC_BG_DT, values.excludedDays);
+        if (!check.keep)
+            ctx.err << forTerminal(check.message) << "\n";
+    }
+    const SaveResult result = SaveScheduledItem(mode, recNo, record, values, user, Now());
+    if (!result.saved || !result.message.empty())
+        throw CommandError(forTerminal(result.message));
+    if (!result.adminUpdateNote.empty())
+        ctx.err << "kelvanectl: " << result.adminUpdateNote << "\n";
+    InstanceChannel::send(ctx.appDir, RefreshMessage(result.refreshCode, recNo));
+    return recNo;
+}
+
+int addCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    const TCurrentUser& user = loggedInUser(ctx);
+    if (auto refusal = AccessRefusal(user, ItemCommand::Add, ""))
+        throw CommandError(*refusal);
+    if (!MayEditItem(user, true, ""))
+        throw CommandError(kViewOnly);
+    const std::string text = readInput(args[0]);
+    const std::int32_t recNo = IssueRecordNumber();
+    TSchedRecord record = NewItemRecord(recNo, user.userId, Now());
+    std::vector<std::string> given;
+    applyFile(text, record, given);
+    // As choosing the command in the editor does: its file's properties come along.
+    if (!wasGiven(given, "FILE_CRDT") && !wasGiven(given, "FILE_WRDT") && !wasGiven(given, "FILE_SIZE")) {
+        TFileInfoRecord info;
+        GetFileInfo(record.COMMAND, info);
+        record.FILE_CRDT = info.created;
+        record.FILE_WRDT = info.lastWrite;
+        record.FILE_SIZE = info.size;
+        if (!wasGiven(given, "FILE_VER"))
+            record.FILE_VER = "NA";
+    }
+    ctx.out << save(ctx, EditorMode::Add, recNo, record, user) << "\n";
+    return 0;
+}
+
+TSchedRecord existingItem(std::int32_t recNo) {
+    if (!SchedItemExists(recNo))
+        throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
+    TSchedRecord record;
+    SchedItemGet(recNo, record);
+    return record;
+}
+
+int editCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 2, 2);
+    const std::int32_t recNo = parseRecordNumber(args[0]);
+    const TCurrentUser& user = loggedInUser(ctx);
+    TSchedRecord record = existingItem(recNo);
+    if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
+        throw CommandError(*refusal);
+    if (!MayEditItem(user, false, record.AUTHOR))
+        throw CommandError(kViewOnly);
+    std::vector<std::string> given;
+    applyFile(readInput(args[1]), record, given);
+    save(ctx, EditorMode::Edit, recNo, record, user);
+    return 0;
+}
+
+int exportCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    const std::int32_t recNo = parseRecordNumber(args[0]);
+    const TCurrentUser& user = loggedInUser(ctx);
+    const TSchedRecord record = existingItem(recNo);
+    if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
+        throw CommandError(*refusal);
+    ctx.out << ItemFileText(record);
+    return 0;
+}
+
+} // namespace
+
+std::vector<Command> itemFileCommands() {
+    return {
+        makeCommand("add", "FILE|-",
+                    "add an item from an item file ([ITEM] with COLUMN=value keys; keys left out take the "
+                    "defaults of a new item); prints its record number",
+                    addCommand),
+        makeCommand("edit", "N FILE|-", "change the columns an item file gives, then save item N", editCommand),
+        makeCommand("export", "N", "print item N as an item file", exportCommand),
+    };
+}
+
+} // namespace kelvane::ctl

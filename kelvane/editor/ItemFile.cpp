@@ -1,0 +1,213 @@
+#include "ItemFile.h"
+
+#include "IniFile.h"
+#include "TableLayouts.h"
+#include "editor/ItemSave.h"
+#include "store/ItemText.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+
+namespace kelvane {
+
+namespace {
+
+std::string where(const std::string& key, int line) { return key + " on line " + std::to_string(line); }
+
+bool parseInt(const std::string& text, long long& out) {
+    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && res.ec == std::errc() && res.ptr == text.data() + text.size();
+}
+
+bool parseTime(const std::string& text, double& out) {
+    int h = 0, m = 0;
+    char extra = 0;
+    if (text.size() != 5 || std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &extra) != 2 || h < 0 || h > 23 || m < 0 ||
+        m > 59)
+        return false;
+    out = EncodeTime(h, m);
+    return true;
+}
+
+// The most a value may hold: a character column's width; the description box's 16384 for the memo.
+int columnWidth(const std::string& column) {
+    for (const auto& f : findDeliveredTable("ScheduleTable.dbf")->fields)
+        if (f.name == column)
+            return f.type == 'M' ? 16384 : f.length;
+    return 0;
+}
+
+// Ranges the editor's controls allow; nullopt when the value is fine.
+std::optional<std::string> outOfRange(const std::string& column, long long v) {
+    struct Limit {
+        const char* column;
+        long long lo, hi;
+        const char* what;
+    };
+    static const Limit limits[] = {
+        {"TYP_SC", 0, 66, "a schedule type from 0 to 66"},
+        {"TI_QTY", 1, 365, "an interval quantity from 1 to 365"},
+        {"TI_UNIT", 1, 5, "an interval unit from 1 (minutes) to 5 (four weeks)"},
+        {"O_WK_DAY", 1, 7, "a weekday from 1 (Sunday) to 7 (Saturday)"},
+        {"O_MT_DAY", 1, 31, "a day of the month from 1 to 31"},
+        {"O_YR_MT", 1, 12, "a month from 1 to 12"},
+        {"O_YR_DAY", 1, 31, "a day of the month from 1 to 31"},
+        {"MAXRUNTIME", 0, 2147483647, "a number of seconds, 0 or more"},
+        {"MAX_LOG", 0, 99999, "a number of log entries from 0 to 99999"},
+        {"MAX_PRUNS", 0, 99999, "a number of runs from 0 to 99999"},
+        {"TTLPRERUN", 0, 2147483647, "a number of runs, 0 or more"},
+        {"RESTARTS", 0, 2147483647, "a number of launches, 0 or more"},
+        {"DELAYSECS", 0, 2147483647, "a number of seconds, 0 or more"},
+    };
+    for (const auto& l : limits)
+        if (column == l.column && (v < l.lo || v > l.hi))
+            return std::string("must be ") + l.what;
+    if (v < -2147483648LL || v > 2147483647LL)
+        return std::string("is too large");
+    return std::nullopt;
+}
+
+std::optional<std::string> checkText(const std::string& column, const std::string& v) {
+    auto oneOf = [&](std::initializer_list<const char*> allowed) {
+        for (const char* a : allowed)
+            if (v == a)
+                return true;
+        return false;
+    };
+    if (column == "SHOWOPTS" && !oneOf({"0", "1", "2", "3", "4", "5"}))
+        return "must be a display option from 0 to 5";
+    if (column == "WAV_PLAY" && !oneOf({"a", "b", ""}))
+        return "must be b (play before the run) or a (play during it)";
+    if (column.rfind("TR_EXCLUE", 0) == 0 && !oneOf({"Y", "N"}))
+        return "must be Y or N";
+    if (column == "ADMIN_UPDT" && !oneOf({"Y", "N", ""}))
+        return "must be Y or N";
+    if (column == "O_DAY_EXCL") {
+        std::array<bool, 7> seen{};
+        for (char c : v) {
+            if (c < '1' || c > '7' || seen[c - '1'])
+                return "must be the digits of the weekdays to exclude, 1 (Sunday) to 7 (Saturday), each once";
+            seen[c - '1'] = true;
+        }
+        if (AllDaysExcluded(seen))
+            return kAllDaysExcludedMessage;
+    }
+    if ((column == "MN_W_MEGS" || column == "MN_MG_DR1") && v.find_first_not_of("0123456789") != std::string::npos)
+        return "must be a number of megabytes (digits only) or empty";
+    const int width = columnWidth(column);
+    if (width > 0 && static_cast<int>(v.size()) > width)
+        return "is longer than the " + std::to_string(width) + " bytes its column holds";
+    return std::nullopt;
+}
+
+} // namespace
+
+bool IsSaveManagedColumn(std::string_view column) {
+    return column == "REC_NO" || column == "REV_NO" || column == "AUTH_DT" || column == "ADMIN_UPDT" ||
+           column == "LST_RUN_DT";
+}
+
+std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& record, std::vector<std::string>* given) {
+    const IniFile ini = IniFile::fromText(text);
+    if (!ini.hasSection("ITEM"))
+        return std::string("The item file has no [ITEM] section");
+    std::map<std::string, int> lines;
+    TSchedRecord r = record;
+    for (const auto& entry : ini.entries("ITEM")) {
+        const ColumnBinding* column = findScheduleColumn(entry.key);
+        if (!column)
+            return "Unknown key " + where(entry.key, entry.line);
+        const std::string name = column->column;
+        if (auto seen = lines.find(name); seen != lines.end())
+            return "The key " + name + " is given twice, on lines " + std::to_string(seen->second) + " and " +
+                   std::to_string(entry.line);
+        lines[name] = entry.line;
+        std::string value;
+        if (!unquoteItemValue(entry.value, value))
+            return "Unreadable quoted value of " + where(name, entry.line);
+        if (given)
+            given->push_back(name);
+        if (IsSaveManagedColumn(name))
+            continue;
+        std::optional<std::string> problem;
+        const char* expected = nullptr;
+        switch (column->kind) {
+        case ColumnKind::Integer: {
+            long long v = 0;
+            if (!parseInt(value, v))
+                expected = "a whole number";
+            else if (!(problem = outOfRange(name, v)))
+                std::visit(
+                    [&](auto m) {
+                        using T = std::remove_cvref_t<decltype(r.*m)>;
+                        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+                            r.*m = static_cast<T>(v);
+                    },
+                    column->member);
+            break;
+        }
+        case ColumnKind::Number: {
+            double v = 0;
+            auto res = std::from_chars(value.data(), value.data() + value.size(), v);
+            if (value.empty() || res.ec != std::errc() || res.ptr != value.data() + value.size() || v < 0)
+                expected = "a number, 0 or more";
+            else
+                r.*std::get<double TSchedRecord::*>(column->member) = v;
+            break;
+        }
+        case ColumnKind::DateTime: {
+            double v = 0;
+            if (!ParseIsoDateTime(value, v) || value.size() < 16)
+                expected = "a date and time as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS";
+            else
+                r.*std::get<double TSchedRecord::*>(column->member) = v;
+            break;
+        }
+        case ColumnKind::TimeOfDay: {
+            double v = 0;
+            if (!parseTime(value, v))
+                expected = "a time of day as HH:MM";
+            else
+                r.*std::get<double TSchedRecord::*>(column->member) = v;
+            break;
+        }
+        case ColumnKind::Logical:
+            if (value == "Y" || value == "y")
+                r.*std::get<bool TSchedRecord::*>(column->member) = true;
+            else if (value == "N" || value == "n")
+                r.*std::get<bool TSchedRecord::*>(column->member) = false;
+            else
+                expected = "Y or N";
+            break;
+        case ColumnKind::Text:
+        case ColumnKind::Memo:
+            if (!(problem = checkText(name, value)))
+                r.*std::get<std::string TSchedRecord::*>(column->member) = value;
+            break;
+        }
+        if (expected)
+            return "The value \"" + value + "\" of " + where(name, entry.line) + " is not " + expected;
+        if (problem)
+            return "The value of " + where(name, entry.line) + " " + *problem;
+    }
+    if (r.TYP_SC == 4 && r.O_YR_DAY > DaysInMonthOf(r.O_YR_MT, 2000))
+        return "The value of " + where("O_YR_DAY", lines.count("O_YR_DAY") ? lines["O_YR_DAY"] : 0) +
+               " is not a day of month " + std::to_string(r.O_YR_MT);
+    if (auto range = CheckTimeRanges(r)) {
+        const std::string key = "TR_EXCLU" + std::to_string(range->first) + "T";
+        return key + (lines.count(key) ? " on line " + std::to_string(lines[key]) : std::string()) + ": " +
+               range->second;
+    }
+    record = r;
+    return std::nullopt;
+}
+
+std::string ItemFileText(const TSchedRecord& record) {
+    std::string text = "[ITEM]\n";
+    for (const auto& column : scheduleColumns())
+        text += std::string(column.column) + "=" + quoteItemValue(columnText(column, record)) + "\n";
+    return text;
+}
+
+} // namespace kelvane

@@ -1,0 +1,402 @@
+#include "ItemSave.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "MORApolloHelpers.h"
+#include "editor/DateLists.h"
+#include "editor/RequiredFiles.h"
+#include "engine/DateTimeRoutines.h"
+#include "store/RecordNumbering.h"
+#include "store/SchedItemInfo.h"
+#include "utilities/ItemUtilities.h"
+
+#include <charconv>
+#include <filesystem>
+
+namespace kelvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// A date picker's day at a time picker's hour and minute; seconds dropped.
+TDateTime dateAtTime(TDateTime date, TDateTime time) { return CombineDateAndTime(date, time); }
+
+int integerText(const std::string& text) {
+    const std::string t = trimmed(text);
+    int value = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    return res.ec == std::errc() && res.ptr == t.data() + t.size() ? value : 0;
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+const char* kWorkingDirectoryMessage =
+    "The working directory you specified in the Working Directory box can not be found.  Be sure to specify the "
+    "full path to the working directory.  Note the following example:\r\rCORRECT FORMAT   -->  c:\\windows\\temp\r\r"
+    "INCORRECT FORMAT -->  temp\r\rINCORRECT FORMAT -->  \\temp\r\rINCORRECT FORMAT -->  windows\\temp\r\r";
+const char* kCommandMessage =
+    "The file name you specified in the Run Command box can not be found.  Be sure to specify the full file path "
+    "and file name.  Note the following example:\r\rCORRECT FORMAT   -->  c:\\windows\\calc.exe\r\rINCORRECT FORMAT "
+    "-->  calc.exe";
+const char* kEndBeforeBeginMessage =
+    "The end datetime you selected for when this schedule ends is before the scheduled begin date.  You may only "
+    "select a schedule end date that is later than the schedule begin date. \r\rPlease set your schedule end date "
+    "to a date and time later than your schedule begin date before saving. ";
+const char* kEndBeforeNowMessage =
+    "The end datetime you selected for when this schedule ends is before the current datetime on your computer.  "
+    "You may only select end dates that are later than the current time on your computer. \r\rPlease set your "
+    "schedule end date to a date and time later than your computer clock timebefore saving. ";
+const char* kInvalidPreCommandMessage =
+    "Invalid predefined command in the command box.  Try reselecting the predefined command to make its text "
+    "display correctly. ";
+const char* kBeginAfterEndMessage =
+    "The begin datetime you selected for when this schedule begins is after the date you specified this schedule "
+    "should end. Please set your scheduled begin datatime to a value that is before the datetime the schedule is "
+    "to end.  ";
+const char* kSoundMessage =
+    "The wav file you specified in the options panel can not be found.  Be sure to specify the full file path and "
+    "file name.  Note the following example:\n\nCORRECT FORMAT   -->  c:\\windows\\media\\chimes.wav\n\nINCORRECT "
+    "FORMAT -->  chimes.wav";
+const char* kOnceInThePastMessage =
+    "The date and time you selected to run your command is before the current date and time on your computer.  "
+    "You may only set commands to run on a date and time later than yout computer clock. \r\rPlease set the date "
+    "and time to run your command to a  date and time later than your computer clock before saving. ";
+
+SaveResult refused(const char* message) {
+    SaveResult r;
+    r.message = message;
+    return r;
+}
+
+void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const EditorValues& v, const TCurrentUser& user,
+              TDateTime now, SaveResult& result) {
+    TMOR_Apollo handle(ScheduleTablePath(), mode == EditorMode::Add ? 3 : 1);
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (mode == EditorMode::Edit && !SeekItemRow(t, recNo))
+        throw EngineError("The item " + std::to_string(recNo) + " is no longer in " + ScheduleTablePath());
+    t.edit();
+    r.REC_NO = recNo;
+    r.REV_NO = v.shownRevision + 1;
+    r.TITLE = v.title;
+    r.COMMAND = v.command;
+    r.PARMS = v.parameters;
+    r.WRK_DIR = v.workingDirectory;
+    r.DESC = v.description;
+    r.TYP_SC = v.typeIndex;
+    if (r.TYP_SC == 0 || r.TYP_SC == 66)
+        r.SC_BG_DT = now;
+    if (v.neverEnds || r.TYP_SC == 0 || r.TYP_SC == 66)
+        r.SC_END_DT = EncodeDate(9999, 12, 1);
+    r.LOG_OK = v.logOk;
+    r.LOG_BAD = v.logBad;
+    r.LOG_MSF = v.logMissingFiles;
+    r.LOG_MSW = v.logMissingWindows;
+    r.PREC_EXIST = r.FEXIST_AND || r.FEXIST_OR;
+    r.DOCUMENT = v.document;
+    r.MAX_PRUNS = integerText(v.maxRunsText);
+    r.TTLPRERUN = integerText(v.totalRunsText);
+    r.MAX_LOG = integerText(v.maxLogText);
+    r.WAV_FILE = v.soundFile;
+    r.WAV_PLAY = v.playBefore ? "b" : "a";
+    r.CONFIRM = v.confirm;
+    r.SHOWOPTS = std::to_string(v.displayOption);
+    r.TRACK_ITEM = v.track;
+    r.MULT_INST = v.multipleInstances;
+    r.GDS_USED = v.grace;
+    r.LST_RUN_DT = r.SC_BG_DT; // the schedule begin just written
+    if (r.AUTHOR == user.userId) {
+        r.ADMIN_UPDT = "N";
+    } else if (user.userId == kAdministrator) {
+        r.ADMIN_UPDT = "Y";
+    } else {
+        result.adminUpdateNote = "System error determining Admin update status";
+        r.ADMIN_UPDT = "N";
+    }
+    for (const auto& column : scheduleColumns()) {
+        const std::string name = column.column;
+        // Carried columns keep what the row holds; no operation of the system changes them.
+        if (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB" || name == "GDSMINUTES")
+            continue;
+        writeScheduleColumn(t, column, r);
+    }
+    if (mode == EditorMode::Add)
+        t.replaceLogical("STATUSFILE", true);
+    t.commit();
+    TableClose(handle);
+    if (mode == EditorMode::Add)
+        StoreNextRecNum(recNo);
+}
+
+} // namespace
+
+std::string ExcludedDaysText(const std::array<bool, 7>& boxes) {
+    std::string text;
+    for (int i = 0; i < 7; ++i)
+        if (boxes[i])
+            text += static_cast<char>('1' + i);
+    return text;
+}
+
+std::array<bool, 7> ExcludedDaysBoxes(const std::string& text) {
+    std::array<bool, 7> boxes{};
+    for (int i = 0; i < 7; ++i)
+        boxes[i] = text.find(static_cast<char>('1' + i)) != std::string::npos;
+    return boxes;
+}
+
+SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& r, EditorValues v,
+                             const TCurrentUser& user, TDateTime now) {
+    // 1-3: what lives only in the controls.
+    r.TYP_SC = v.typeIndex;
+    r.MAXRUNTIME = integerText(v.maxSecondsText);
+    r.INFINIWAIT = r.MAXRUNTIME <= 0;
+    r.AUTH_DT = now;
+    if (v.useNowAsBegin)
+        v.beginDate = v.beginTime = now;
+    r.SC_BG_DT = dateAtTime(v.beginDate, v.beginTime);
+    r.SC_END_DT = dateAtTime(v.endDate, v.endTime);
+    switch (v.typeIndex) {
+    case 0: {
+        r.O_DT_DT = dateAtTime(v.onceDate, v.onceTime);
+        const TDateTime dayBefore = r.O_DT_DT - 1;
+        r.SC_BG_DT = dayBefore < now ? now : dayBefore;
+        r.SC_END_DT = r.O_DT_DT + 1;
+        break;
+    }
+    case 1:
+        r.O_DAY_TM = v.periodTime;
+        break;
+    case 2:
+        r.O_WK_DAY = v.dayIndex + 1;
+        r.O_WK_TM = v.periodTime;
+        break;
+    case 3:
+        r.O_MT_DAY = v.dayIndex + 1;
+        r.O_MT_TM = v.periodTime;
+        break;
+    case 4:
+        r.O_YR_MT = v.yearMonthIndex + 1;
+        r.O_YR_DAY = v.yearDayIndex + 1;
+        r.O_YR_TM = v.yearTime;
+        break;
+    case 5:
+        r.TI_TIME = v.intervalTime;
+        r.TI_QTY = v.quantityIndex + 1;
+        r.TI_UNIT = v.unitIndex + 1;
+        break;
+    default:
+        break;
+    }
+    r.O_DAY_EXCL = ExcludedDaysText(v.excludedDays);
+
+    // 4: only the creator, or Administrator, saves an item.
+    const std::string creator = mode == EditorMode::Add && r.AUTHOR.empty() ? user.userId : r.AUTHOR;
+    if (creator != user.userId && user.userId != kAdministrator) {
+        SaveResult result;
+        result.message = "Your user id, " + user.userId + ", does not have proper authority to modify this scheduled "
+                         "task.  Only the owner of user id " + creator + " may modify this scheduled task.";
+        return result;
+    }
+    r.AUTHOR = creator;
+    const bool preCommand = contains(v.command, kPreCommandMark);
+    // 5, 6: the working folder and the command must exist (not for the built-in utilities).
+    if (!contains(v.workingDirectory, kPreCommandMark) && !v.workingDirectory.empty() && !isFolder(v.workingDirectory))
+        return refused(kWorkingDirectoryMessage);
+    if (!preCommand && !isFile(v.command))
+        return refused(kCommandMessage);
+    // 7: the end of the schedule.
+    if (r.TYP_SC != 0 && r.TYP_SC != 65) {
+        if (r.SC_END_DT < r.SC_BG_DT)
+            return refused(kEndBeforeBeginMessage);
+        if (r.SC_END_DT < now)
+            return refused(kEndBeforeNowMessage);
+    }
+    // 8: the utility, and the lists of the utilities the item does not use; these stay dropped.
+    const std::string command = trimmed(v.command);
+    if (preCommand && !IsPredefinedCommand(command))
+        return refused(kInvalidPreCommandMessage);
+    if (!contains(command, "MOR-PRECMD-MONITOR-FILES"))
+        DeleteFilesToMonitor(recNo);
+    if (!contains(command, "MOR-PRECMD-PRINT-DOCUMENT"))
+        DeleteFilesToPrint(recNo);
+    if (!contains(command, "MOR-PRECMD-CLOSE-APPLICATIONS"))
+        DeleteAppsToClose(recNo);
+    // 9-11.
+    if (r.TYP_SC != 65 && r.SC_BG_DT > r.SC_END_DT)
+        return refused(kBeginAfterEndMessage);
+    if (!trimmed(v.soundFile).empty() && !isFile(v.soundFile))
+        return refused(kSoundMessage);
+    if (r.TYP_SC == 0 && r.O_DT_DT < now)
+        return refused(kOnceInThePastMessage);
+    // 12: schedules that cannot use dates to exclude lose them.
+    if (r.TYP_SC == 0 || r.TYP_SC == 65 || r.TYP_SC == 66) {
+        DeleteExcludedDatesForItem(recNo);
+        r.EXCLDTLIST = false;
+    }
+    // 13, 14.
+    SaveResult result;
+    result.recNo = recNo;
+    result.refreshCode = mode == EditorMode::Add ? 108 : 109;
+    try {
+        writeRow(mode, recNo, r, v, user, now, result);
+    } catch (const std::exception&) {
+        result.message = "Record already in use!"; // reported, and the save still counts as done
+    }
+    result.saved = true;
+    r.Changed = 0;
+    return result;
+}
+
+void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
+    if (mode != EditorMode::Add || saveAttempted)
+        return;
+    auto quietly = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    };
+    quietly([&] { DeleteRequiredFilesAND(recNo); });
+    quietly([&] { DeleteRequiredFilesOR(recNo); });
+    quietly([&] { DeleteFilesToPrint(recNo); });
+    quietly([&] { DeleteMessageFile(recNo); });
+    quietly([&] { DeleteSystemParametersOfItem(recNo); });
+    quietly([&] { DeleteAppsToClose(recNo); });
+    quietly([&] { DeleteExcludedDatesForItem(recNo); });
+    quietly([&] { DeleteCustomRunDatesForItem(recNo); });
+    quietly([&] { DeleteSimpleRunList(recNo); });
+    quietly([&] { DeleteEmailDefinitionFiles(recNo); });
+}
+
+TSchedRecord NewItemRecord(std::int32_t recNo, const std::string& userId, TDateTime now) {
+    const DateParts p = DecodeDateTime(now);
+    const TDateTime t = EncodeTime(p.hour, p.minute); // the current time to the minute
+    TSchedRecord r;
+    r.REC_NO = recNo;
+    r.TYP_SC = 1;
+    r.SC_BG_DT = now;
+    r.SC_END_DT = EncodeDate(9999, 12, 1); // "Never Ends" is checked for a new item
+    r.AUTH_DT = now;
+    r.O_DT_DT = EncodeDate(p.year, p.month, p.day) + t;
+    r.O_DAY_TM = r.O_WK_TM = r.O_MT_TM = r.O_YR_TM = r.LSTFRST_TM = t;
+    r.O_WK_DAY = r.O_MT_DAY = r.O_YR_MT = r.O_YR_DAY = r.TI_QTY = r.TI_UNIT = 1;
+    r.TI_TIME = r.BUSDAY_DT = now;
+    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
+    r.MAX_LOG = 100;
+    r.TST_RUN = r.TST_STAT = "Y";
+    r.ACTIVE = true;
+    r.AUTHOR = userId;
+    r.LOG_OK = r.LOG_BAD = true;
+    r.WAV_PLAY = "b";
+    r.SHOWOPTS = "0";
+    r.TRACK_ITEM = r.MULT_INST = r.GDS_USED = true;
+    r.INFINIWAIT = true;
+    return r;
+}
+
+EditorValues ValuesFromRecord(const TSchedRecord& r, EditorMode mode) {
+    EditorValues v;
+    v.typeIndex = r.TYP_SC;
+    v.maxSecondsText = std::to_string(r.MAXRUNTIME);
+    v.beginDate = v.beginTime = r.SC_BG_DT;
+    v.endDate = v.endTime = r.SC_END_DT;
+    v.neverEnds = DecodeDateTime(r.SC_END_DT).year == 9999;
+    v.onceDate = v.onceTime = r.O_DT_DT;
+    switch (r.TYP_SC) {
+    case 1:
+        v.periodTime = r.O_DAY_TM;
+        break;
+    case 2:
+        v.periodTime = r.O_WK_TM;
+        v.dayIndex = r.O_WK_DAY - 1;
+        break;
+    case 3:
+        v.periodTime = r.O_MT_TM;
+        v.dayIndex = r.O_MT_DAY - 1;
+        break;
+    default:
+        break;
+    }
+    v.yearMonthIndex = r.O_YR_MT - 1;
+    v.yearDayIndex = r.O_YR_DAY - 1;
+    v.yearTime = r.O_YR_TM;
+    v.intervalTime = r.TI_TIME;
+    v.quantityIndex = r.TI_QTY - 1;
+    v.unitIndex = r.TI_UNIT - 1;
+    // The days-to-exclude boxes are shown, and so kept, for daily items and intervals of minutes, hours, days.
+    if (r.TYP_SC == 1 || (r.TYP_SC == 5 && r.TI_UNIT >= 1 && r.TI_UNIT <= 3))
+        v.excludedDays = ExcludedDaysBoxes(r.O_DAY_EXCL);
+    v.title = r.TITLE;
+    v.command = r.COMMAND;
+    v.parameters = r.PARMS;
+    v.workingDirectory = r.WRK_DIR;
+    v.description = r.DESC;
+    v.document = r.DOCUMENT;
+    v.soundFile = r.WAV_FILE;
+    v.playBefore = r.WAV_PLAY == "b";
+    v.confirm = r.CONFIRM;
+    v.logOk = r.LOG_OK;
+    v.logBad = r.LOG_BAD;
+    v.logMissingFiles = r.LOG_MSF;
+    v.logMissingWindows = r.LOG_MSW;
+    v.maxRunsText = std::to_string(r.MAX_PRUNS);
+    v.totalRunsText = std::to_string(r.TTLPRERUN);
+    v.maxLogText = std::to_string(r.MAX_LOG);
+    v.displayOption = integerText(r.SHOWOPTS);
+    v.track = r.TRACK_ITEM;
+    v.multipleInstances = r.MULT_INST;
+    v.grace = r.GDS_USED;
+    v.shownRevision = mode == EditorMode::Edit ? r.REV_NO : 0;
+    return v;
+}
+
+WeeklyIntervalCheck CheckWeeklyIntervalExclusion(IntervalUnitKind unit, int quantity, TDateTime begin,
+                                                 std::array<bool, 7>& excludedDays) {
+    WeeklyIntervalCheck check;
+    const bool wholeWeeks = unit == IntervalUnitKind::Days ? quantity > 0 && quantity % 7 == 0
+                                                           : quantity >= 168 && quantity % 168 == 0;
+    const int weekday = DayOfWeek(begin);
+    if (!wholeWeeks || !excludedDays[weekday - 1])
+        return check;
+    const std::string day = DayName(weekday);
+    check.keep = false;
+    check.weekday = weekday;
+    check.message = "Exclusion for " + day + " will be removed.\nThis is necessary because your interval\nis equal "
+                    "to 7 days and your Begin Schedule\nday of week is " + day +
+                    ".  This would result in\nyour schedule never running on " + day + ".";
+    excludedDays[weekday - 1] = false;
+    return check;
+}
+
+std::optional<std::pair<int, std::string>> CheckTimeRanges(const TSchedRecord& r) {
+    for (int n = 1; n <= 4; ++n) {
+        const TimeRange range = timeRange(r, n);
+        if (range.enabled != "Y")
+            continue;
+        const DateParts from = DecodeDateTime(range.from), to = DecodeDateTime(range.to);
+        if (to.hour * 60 + to.minute < from.hour * 60 + from.minute)
+            return std::make_pair(n, std::string("From time can not be later than To time."));
+    }
+    return std::nullopt;
+}
+
+bool AllDaysExcluded(const std::array<bool, 7>& excludedDays) {
+    for (bool day : excludedDays)
+        if (!day)
+            return false;
+    return true;
+}
+
+} // namespace kelvane

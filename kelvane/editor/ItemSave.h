@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DateTime.h"
+#include "store/SchedRecord.h"
+#include "users/UserRights.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace kelvane {
+
+// Units TaskPropertiesValidations and TaskPropertiesSave: turning what the item editor holds into a row of
+// the schedule table. The editor (or kelvanectl) gathers its controls into EditorValues; the save checks
+// them in a fixed order with fixed messages and writes the row.
+
+enum class EditorMode { Edit = 1, Add = 2 };
+
+// What the editor's controls hold at the moment of saving.
+struct EditorValues {
+    int typeIndex = 1;
+    std::string maxSecondsText = "0";
+    bool useNowAsBegin = false; // "Use Date\Time At Moment Of Save.  Once Only."
+    TDateTime beginDate = 0, beginTime = 0, endDate = 0, endTime = 0;
+    bool neverEnds = true;
+    TDateTime onceDate = 0, onceTime = 0;
+    TDateTime periodTime = 0; // types 1 to 3
+    int dayIndex = 0;         // type 2: 0 = Sunday; type 3: 0 = the 1st
+    int yearMonthIndex = 0, yearDayIndex = 0;
+    TDateTime yearTime = 0;
+    TDateTime intervalTime = 0;
+    int quantityIndex = 0, unitIndex = 0; // quantity 1 = index 0; unit 1 (minutes) = index 0
+    std::array<bool, 7> excludedDays{};    // Sunday .. Saturday
+    std::string title, command, parameters, workingDirectory, description, document, soundFile;
+    bool playBefore = true;
+    bool confirm = false;
+    bool logOk = true, logBad = true, logMissingFiles = false, logMissingWindows = false;
+    std::string maxRunsText = "0", totalRunsText = "0", maxLogText = "100";
+    int displayOption = 0;
+    bool track = true, multipleInstances = true, grace = true;
+    int shownRevision = 0;
+};
+
+struct SaveResult {
+    bool saved = false;          // false: refused by `message`, nothing written but the utility-list removals
+    std::string message;         // the refusal, or "Record already in use!" after a failed write
+    std::int32_t recNo = 0;
+    int refreshCode = 0;         // 108 for an added item, 109 for a changed one
+    std::string adminUpdateNote; // "System error determining Admin update status" when that happened
+};
+
+// Saves the item in the order of the save: gathers, checks ownership, working folder, command, end of
+// schedule, pre-defined command (and drops the lists of utilities the item no longer uses), begin after
+// end, sound file, once-only date; then drops dates to exclude of types 0, 65, 66, writes the row and, for
+// a new item, advances the record numbering. `record` is the editor's working copy; it is updated.
+SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& record, EditorValues values,
+                             const TCurrentUser& user, TDateTime now);
+
+// The Cancel clean-up of an unsaved new item: removes what the sub-dialogs may have stored under its number.
+void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo);
+
+// A new item as the editor prepares it, for the current user at `now`.
+TSchedRecord NewItemRecord(std::int32_t recNo, const std::string& userId, TDateTime now);
+// The controls as the editor fills them from an item (its load), ready to be saved again.
+EditorValues ValuesFromRecord(const TSchedRecord& record, EditorMode mode);
+
+// The weekly interval rule: with an interval of whole weeks (days: a multiple of 7; hours: 168 or a
+// multiple of it) the item would always land on the begin's weekday, so that weekday cannot be excluded.
+struct WeeklyIntervalCheck {
+    bool keep = true;       // false: `weekday` (1 = Sunday) was removed from the exclusions
+    int weekday = 0;
+    std::string message;
+};
+enum class IntervalUnitKind { Days, Hours };
+WeeklyIntervalCheck CheckWeeklyIntervalExclusion(IntervalUnitKind unit, int quantity, TDateTime begin,
+                                                 std::array<bool, 7>& excludedDays);
+
+// Time ranges: the first enabled range whose To time lies before its From time (1..4), with the message.
+std::optional<std::pair<int, std::string>> CheckTimeRanges(const TSchedRecord& record);
+// Whether all seven days are excluded (not allowed), and the message that says so.
+bool AllDaysExcluded(const std::array<bool, 7>& excludedDays);
+constexpr const char* kAllDaysExcludedMessage =
+    "You have selected to exclude every day \nof the week for your schedule.  This is \nnot allowed.  You must "
+    "allow your scheduled \nitem to run on at least one day of the \nweek otherwise it will never run.";
+
+// The digits of the checked boxes, "1" Sunday to "7" Saturday, in that order.
+std::string ExcludedDaysText(const std::array<bool, 7>& boxes);
+std::array<bool, 7> ExcludedDaysBoxes(const std::string& text);
+
+} // namespace kelvane

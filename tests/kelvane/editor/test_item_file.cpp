@@ -1,0 +1,64 @@
+// The item definition file: what it accepts, what it refuses and how it says so.
+#include "editor/ItemFile.h"
+#include "editor/ItemSave.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvane;
+
+TEST(ItemFile, AppliesTheKeysGiven) {
+    TSchedRecord r = NewItemRecord(1, "bob", EncodeDateTime({2026, 12, 13, 10, 0, 0, 0}));
+    std::vector<std::string> given;
+    ASSERT_FALSE(ApplyItemFile("[item]\r\ntitle=Backup\r\nTYP_SC=5\r\nTI_QTY=15\r\nTI_UNIT=1\r\n"
+                               "SC_END_DT=2027-06-30 18:00\r\nTR_EXCLUE1=Y\r\nTR_EXCLU1F=12:00\r\nTR_EXCLU1T=13:00\r\n"
+                               "DESC=\"two\\nlines\"\r\nCONFIRM=Y\r\nREC_NO=77\r\n",
+                               r, &given));
+    EXPECT_EQ(r.TITLE, "Backup");
+    EXPECT_EQ(r.TYP_SC, 5);
+    EXPECT_EQ(r.TI_QTY, 15);
+    EXPECT_EQ(IsoDateTime(r.SC_END_DT), "2027-06-30 18:00:00");
+    EXPECT_EQ(r.TR_EXCLU1T, EncodeTime(13, 0));
+    EXPECT_EQ(r.DESC, "two\nlines");
+    EXPECT_TRUE(r.CONFIRM);
+    EXPECT_EQ(r.REC_NO, 1) << "the record number is the save's to decide";
+    EXPECT_EQ(r.AUTHOR, "bob") << "keys left out keep the new item's defaults";
+    EXPECT_EQ(given.size(), 11u);
+}
+
+TEST(ItemFile, RefusesWhatItCannotTake) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"TITLE=x\n", "The item file has no [ITEM] section"},
+             Case{"[ITEM]\nTITLE=x\nCOLOUR=red\n", "Unknown key COLOUR on line 3"},
+             Case{"[ITEM]\nTITLE=a\ntitle=b\n", "The key TITLE is given twice, on lines 2 and 3"},
+             Case{"[ITEM]\nTYP_SC=five\n", "The value \"five\" of TYP_SC on line 2 is not a whole number"},
+             Case{"[ITEM]\nTYP_SC=67\n", "The value of TYP_SC on line 2 must be a schedule type from 0 to 66"},
+             Case{"[ITEM]\nO_DAY_TM=9:00\n", "The value \"9:00\" of O_DAY_TM on line 2 is not a time of day as HH:MM"},
+             Case{"[ITEM]\nSC_BG_DT=2026-02-30 10:00\n",
+                  "The value \"2026-02-30 10:00\" of SC_BG_DT on line 2 is not a date and time as YYYY-MM-DD HH:MM "
+                  "or YYYY-MM-DD HH:MM:SS"},
+             Case{"[ITEM]\nACTIVE=yes\n", "The value \"yes\" of ACTIVE on line 2 is not Y or N"},
+             Case{"[ITEM]\nO_DAY_EXCL=1234567\n",
+                  "The value of O_DAY_EXCL on line 2 You have selected to exclude every day \nof the week for your "
+                  "schedule.  This is \nnot allowed.  You must allow your scheduled \nitem to run on at least one day "
+                  "of the \nweek otherwise it will never run."},
+             Case{"[ITEM]\nTR_EXCLUE3=Y\nTR_EXCLU3F=14:00\nTR_EXCLU3T=13:00\n",
+                  "TR_EXCLU3T on line 4: From time can not be later than To time."},
+             Case{"[ITEM]\nSHOWOPTS=9\n", "The value of SHOWOPTS on line 2 must be a display option from 0 to 5"},
+             Case{"[ITEM]\nDESC=\"open\n", "Unreadable quoted value of DESC on line 2"},
+             Case{"[ITEM]\nTYP_SC=4\nO_YR_MT=4\nO_YR_DAY=31\n", "The value of O_YR_DAY on line 4 is not a day of month 4"},
+         }) {
+        TSchedRecord r;
+        const TSchedRecord before = r;
+        auto problem = ApplyItemFile(c.text, r);
+        ASSERT_TRUE(problem) << c.text;
+        EXPECT_EQ(*problem, c.message);
+        EXPECT_EQ(r, before) << "a refused file changes nothing";
+    }
+    TSchedRecord r;
+    EXPECT_EQ(ApplyItemFile("[ITEM]\nTITLE=" + std::string(129, 'x') + "\n", r).value_or(""),
+              "The value of TITLE on line 2 is longer than the 128 bytes its column holds");
+}
