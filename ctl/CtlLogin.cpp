@@ -3,6 +3,7 @@
 #include "AppSecrets.h"
 #include "IniFile.h"
 #include "store/AppSettings.h"
+#include "store/SchedItemInfo.h"
 #include "users/Login.h"
 #include "users/UserMaintenance.h"
 #include "dbf/FileIo.h"
@@ -103,6 +104,14 @@ const TCurrentUser& loggedInUser(Context& ctx) {
             LoadUserRights(options.L234I, user);
     }
     return user;
+}
+
+TSchedRecord existingItem(std::int32_t recNo) {
+    if (!SchedItemExists(recNo))
+        throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
+    TSchedRecord record;
+    SchedItemGet(recNo, record);
+    return record;
 }
 
 const TCurrentUser& administrator(Context& ctx) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CtlFrame.h"
+#include "store/SchedRecord.h"
 #include "users/UserRights.h"
 
 namespace kelvane::ctl {
@@ -10,6 +11,9 @@ namespace kelvane::ctl {
 const TCurrentUser& loggedInUser(Context& ctx);
 // Refuses unless the logged-in user is Administrator.
 const TCurrentUser& administrator(Context& ctx);
+
+// The item with this record number; CommandError when there is none.
+TSchedRecord existingItem(std::int32_t recNo);
 
 // A password read from a file (its first line), from an environment variable, or from the terminal without
 // echo. Empty optional when none of them is available.

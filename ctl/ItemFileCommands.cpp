@@ -90,13 +90,6 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     return 0;
 }
 
-TSchedRecord existingItem(std::int32_t recNo) {
-    if (!SchedItemExists(recNo))
-        throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
-    TSchedRecord record;
-    SchedItemGet(recNo, record);
-    return record;
-}
 
 int editCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 2, 2);

@@ -15,13 +15,6 @@ namespace kelvane::ctl {
 
 namespace {
 
-TSchedRecord existingItem(std::int32_t recNo) {
-    TSchedRecord record;
-    if (!SchedItemExists(recNo))
-        throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
-    SchedItemGet(recNo, record);
-    return record;
-}
 
 // A running kelvane of the folder shows the change at once; without one there is nobody to tell.
 void notifyKelvane(const Context& ctx, const std::string& line) { InstanceChannel::send(ctx.appDir, line); }
