@@ -49,6 +49,7 @@ std::vector<Command> userCommands();
 std::vector<Command> shellCommands();
 std::vector<Command> engineCommands();
 std::vector<Command> itemFileCommands();
+std::vector<Command> launchCommands();
 
 // Builds a command whose body also receives its own description (for usage messages).
 Command makeCommand(std::string name, std::string usage, std::string summary,

@@ -23,6 +23,14 @@ extern "C" {
 MOR002_API int MORLaunchNoWait(const char* file, const char* parameters, const char* workingDirectory,
                                int showCommand);
 
+// Hands a file to the print command (KELVANE_PRINT_COMMAND, default "lp") and waits for it to accept it:
+// 0 when it did, 1 when not. For a print command that cannot be started, `errorText` (at least 70 bytes)
+// says there is no program to print with; other failures leave it as it was.
+MOR002_API int MORPrintNoWait(const char* file, const char* workingDirectory, char* errorText, int showCommand);
+// The program that opens the file (by its desktop association) and that program's folder; buffers of 255
+// bytes, empty when there is none. Always 0.
+MOR002_API int ProgramForFile(const char* file, char* program, char* programFolder);
+
 // ----- Files, strings and logs --------------------------------------------------------------------------
 
 // Appends the text as it is; returns the number of characters written (0 when the file cannot be opened).

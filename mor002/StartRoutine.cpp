@@ -65,8 +65,8 @@ bool isExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// Runs in the child after fork: never returns.
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+// Runs in the child after fork: never returns. `output`, when not -1, receives standard output.
+[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory, int output = -1) {
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -78,6 +78,8 @@ bool isExecutableFile(const std::string& path) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        if (output >= 0)
+            ::dup2(output, 1);
         if (null > 2)
             ::close(null);
     }
@@ -133,6 +135,41 @@ Started startProcess(const std::string& file, const std::string& parameters, con
     ::setpgid(child, child); // also in the parent, so the group exists before we signal it
     started.pid = child;
     return started;
+}
+
+} // namespace kelvane::mor002
+
+namespace kelvane::mor002 {
+
+int runAndWait(const std::vector<std::string>& argv, const std::string& workingDirectory, std::string* output) {
+    if (argv.empty())
+        return -1;
+    int pipeFds[2] = {-1, -1};
+    if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        execChild(argv, trim(workingDirectory), output ? pipeFds[1] : -1);
+    if (output) {
+        ::close(pipeFds[1]);
+        char buf[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof(buf))) != 0;) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            output->append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(pipeFds[0]);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace kelvane::mor002

@@ -21,6 +21,10 @@ struct Started {
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
                      int showCommand, bool detached);
 
+// Runs a program and waits for it, in `workingDirectory`; returns its exit status (127 when it could not be
+// started, -1 on other failures) and what it wrote to standard output.
+int runAndWait(const std::vector<std::string>& argv, const std::string& workingDirectory, std::string* output);
+
 // The program that opens documents; KELVANE_OPEN_COMMAND replaces it (tests point it at a recorder).
 std::string documentOpener();
 

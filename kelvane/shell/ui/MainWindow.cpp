@@ -5,6 +5,7 @@
 #include "HelpWindow.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
+#include "engine/ApplicationInfo.h"
 #include "engine/ItemCommands.h"
 #include "engine/ui/ItemWindows.h"
 #include "engine/ui/ScheduleListModel.h"
@@ -93,13 +94,16 @@ void MainWindow::buildMenus() {
     m_duplicateAction = itemAction("DuplicateAction", "D&uplicate Selected Item",
                                    "Make a copy of the selected item under a new record number.",
                                    &MainWindow::duplicateSelected);
+    m_runAction = itemAction("RunAction", "Run\\&Open Selected Item",
+                             "Run the selected item now, as a test run; its next run stays as it is.",
+                             &MainWindow::runSelected);
     m_docAction = itemAction("DocumentationAction", "Do&cumentation For Selected Item",
                              "Open the documentation file of the selected item.", &MainWindow::documentationOfSelected);
     m_endRestartsAction = itemAction("EndRestartsAction", "End Restarts",
                                      "Stop the selected item from restarting after its current run.",
                                      &MainWindow::endRestartsOfSelected);
     m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
-    for (QAction* a : {m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
+    for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
         m_actionMenu->addAction(a);
 
     QMenu* info = menuBar()->addMenu(QStringLiteral("&System Info"));
@@ -126,6 +130,7 @@ void MainWindow::buildMenus() {
         connect(tool, &QAction::triggered, action, &QAction::trigger);
         connect(action, &QAction::changed, tool, [tool, action] { tool->setEnabled(action->isEnabled()); });
     };
+    addTool(QStringLiteral("Run"), m_runAction);
     addTool(QStringLiteral("Delete"), m_deleteAction);
     addTool(QStringLiteral("Suspend"), m_suspendAction);
     addTool(QStringLiteral("Doc"), m_docAction);
@@ -257,7 +262,7 @@ bool MainWindow::startup() {
         MessageBoxes::information(this, q(*problem));
         return false;
     }
-    m_lastCheckTime = 0;
+    m_dueCheck = DueCheckState{};
     m_recNo->clear();
 
     TRecSchedOptions options;
@@ -358,7 +363,17 @@ void MainWindow::onDueCheckMessage() {
     m_checkBusy = true;
     try {
         updateClock();
+        const DueCheckResult result = RunDueCheck(m_list, m_dueCheck, Now(), [](std::int32_t recNo) {
+            LaunchController(recNo, false);
+        });
+        if (result.refresh.tableUnavailable) {
+            m_timer->stop();
+            showWarning(QString::fromLatin1(kTableUnavailable));
+        }
+        if (!result.dispatched.empty() || result.late)
+            listChanged();
     } catch (...) {
+        // a failed check is tried again ten seconds later
     }
     m_checkBusy = false;
 }
@@ -452,7 +467,7 @@ void MainWindow::showSelectedItemInfo() {
     m_description->setPlainText(q(info.description));
     m_preConditions->setText(q(info.preConditions));
     m_zoomButton->setEnabled(info.zoomEnabled);
-    for (QAction* a : {m_deleteAction, m_suspendAction, m_duplicateAction})
+    for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction})
         a->setEnabled(info.hasItem);
     m_docAction->setEnabled(info.docEnabled);
     m_docButton->setEnabled(info.docEnabled);
@@ -466,6 +481,7 @@ void MainWindow::showGridMenu(const QPoint& position) {
     if (index.isValid())
         selectEntry(index.row() + 1);
     QMenu menu(this);
+    menu.addAction(m_runAction);
     auto* suspend = menu.addAction(QStringLiteral("Suspe&nd"));
     suspend->setEnabled(m_suspendAction->isEnabled());
     connect(suspend, &QAction::triggered, m_suspendAction, &QAction::trigger);
@@ -526,6 +542,30 @@ void MainWindow::duplicateSelected() {
 void MainWindow::documentationOfSelected() {
     if (const int index = selectedEntry())
         OpenDocumentation(m_list.entry(index).recNo);
+}
+
+void MainWindow::runSelected() {
+    const int index = selectedEntry();
+    if (!index) {
+        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::Test)));
+        return;
+    }
+    const std::int32_t recNo = m_list.entry(index).recNo;
+    std::string author;
+    try {
+        SchedItemGetAuthor(recNo, author);
+    } catch (const std::exception&) {
+    }
+    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::Test, author)) {
+        MessageBoxes::information(this, q(*refusal));
+        return;
+    }
+    try {
+        LaunchController(recNo, true);
+    } catch (const std::exception&) {
+        // the launch logs its own failures
+    }
+    m_list.RefreshScheduleList(3); // a test run leaves the next run as it is
 }
 
 void MainWindow::endRestartsOfSelected() {

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "RuntimeDir.h"
+#include "engine/DueCheck.h"
 #include "engine/ScheduleList.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellRules.h"
@@ -65,6 +66,7 @@ public:
     void deleteSelected();
     void duplicateSelected();
     void documentationOfSelected();
+    void runSelected();
     void endRestartsOfSelected();
     // After any change of the list: repaint the grid and refill the information panel.
     void listChanged();
@@ -103,7 +105,7 @@ private:
     bool m_locked = false;
     bool m_checkBusy = false;
     bool m_startupRan = false;
-    TDateTime m_lastCheckTime = 0;
+    DueCheckState m_dueCheck;
     TDateTime m_runStart = 0;
     std::string m_exitConfirm = "Y";
 
@@ -118,6 +120,7 @@ private:
     QAction* m_deleteAction = nullptr;
     QAction* m_duplicateAction = nullptr;
     QAction* m_docAction = nullptr;
+    QAction* m_runAction = nullptr;
     QAction* m_endRestartsAction = nullptr;
     QPushButton* m_zoomButton = nullptr;
     QPushButton* m_docButton = nullptr;

@@ -1,0 +1,165 @@
+#include "RunFiles.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace kelvane {
+
+namespace runfiles {
+
+namespace {
+std::string in(const std::string& appDir, const char* folder, int recNo, const char* suffix) {
+    return appDir + "/" + folder + "/" + std::to_string(recNo) + suffix;
+}
+} // namespace
+
+std::string profile(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_EP.INI"); }
+std::string description(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_EP_DESC.INI"); }
+std::string printList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_PRNLIST.TXT"); }
+std::string monitorList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_FILESMONITOR.TXT"); }
+std::string changeReport(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_FILESCHANGED.TXT"); }
+std::string closeList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_AppsToCloseList.TXT"); }
+std::string simpleRunList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_SIMPLE_RUN_LIST.TXT"); }
+std::string lastRunMarker(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_LastRunDatetime.txt"); }
+std::string executionLog(const std::string& a, int r) { return in(a, "ExecLogs", r, "_runlog.txt"); }
+std::string restartMarker(const std::string& a, int r) {
+    return in(a, "InfiniteRestarts", r, "_ContinueRestarts.cont");
+}
+std::string controllerProgram(const std::string& appDir) { return appDir + "/MORSchedulerController"; }
+std::string controllerParameters(const std::string& appDir, int recNo) {
+    return std::to_string(recNo) + " \"" + appDir + "\"";
+}
+
+} // namespace runfiles
+
+const std::vector<std::string>& profileKeys() {
+    static const std::vector<std::string> keys = {
+        "JOB STREAM ID", "LAUNCH REQUEST ID", "REC_NO", "TITLE", "COMMAND", "PARMS", "WRK_DIR", "WAV FILE",
+        "WAV PLAY", "MAX_LOG", "LOG_FILE_NAME", "SHOWOPTS", "MAXRUNTIME", "INFINIWAIT", "INFINSTART", "RESTARTS",
+        "DELAYSECS", "RUNSTOP_ON", "RUNSTOP_DT", "TEST RUN", "TRACK_SCHEDULED_ITEM", "MULTIPLE_INSTANCES_OK",
+        "SIMPLER_EX", "EXCLUDE TIME1 ENABLED", "EXCLUDE TIME1 FROM", "EXCLUDE TIME1 TO", "EXCLUDE TIME2 ENABLED",
+        "EXCLUDE TIME2 FROM", "EXCLUDE TIME2 TO", "EXCLUDE TIME3 ENABLED", "EXCLUDE TIME3 FROM", "EXCLUDE TIME3 TO",
+        "EXCLUDE TIME4 ENABLED", "EXCLUDE TIME4 FROM", "EXCLUDE TIME4 TO", "DRIVE1", "MN_MG_DR1", "CONFIRM",
+        "DESC_SIZE"};
+    return keys;
+}
+
+std::string profileBoolean(bool value) { return value ? "1" : "0"; }
+
+std::string profileNumber(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    return std::string(buf, res.ptr);
+}
+
+bool profileBooleanValue(const std::string& text) {
+    long long v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    return res.ec == std::errc() && v != 0;
+}
+
+std::string showCodeFor(const std::string& option) {
+    static const char* const codes[] = {"1", "4", "2", "7", "3", "0"};
+    if (option.size() == 1 && option[0] >= '0' && option[0] <= '5')
+        return codes[option[0] - '0'];
+    return {};
+}
+
+std::string launchStamp(TDateTime value) { return FormatDateTime("yyyy-mm-dd_hh-nn-ss", value); }
+
+std::string minuteStamp(TDateTime value) { return FormatDateTime("yyyy-mm-dd-hh:mm:am/pm", value); }
+
+std::string logStamp(TDateTime value) { return FormatDateTime("mmm dd, yyyy hh:mm:ss am/pm", value); }
+
+std::string printListLine(const std::string& path, const std::string& kind, long copies) {
+    return path + kListDelimiters + kind + kListDelimiters + std::to_string(copies) + kListDelimiters + "\r\n";
+}
+
+namespace {
+std::string stampText(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day) + ":" +
+           std::to_string(p.hour) + "-" + std::to_string(p.minute) + "-" + std::to_string(p.second) + "-" +
+           std::to_string(p.millisecond);
+}
+std::string plainNumber(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%.0f", value);
+    return buf;
+}
+} // namespace
+
+std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size) {
+    return path + kListDelimiters + "FILE" + kListDelimiters + stampText(modified) + kListDelimiters +
+           stampText(created) + kListDelimiters + plainNumber(size) + kListDelimiters + "\r\n";
+}
+
+std::string closeListRecord(const CloseRecord& r) {
+    return "MOR_START_OF_RECORD\r\nMOR_TITLE=" + r.title + "\r\nMOR_CASE_TITLE=" + r.caseTitle +
+           "\r\nMOR_STR_TITLE=" + r.matchTitle + "\r\nMOR_TASK_NAME=" + r.task + "\r\nMOR_CASE_TASK=" + r.caseTask +
+           "\r\nMOR_STR_TASK=" + r.matchTask + "\r\nMOR_APP_FILE=" + r.file + "\r\nMOQ_CASE_APP=" + r.caseFile +
+           "\r\nMOR_STR_APP=" + r.matchFile + "\r\nMOR_FORCE_LEVEL=" + std::to_string(r.forceLevel) +
+           "\r\nMOR_END_OF_RECORD\r\n";
+}
+
+std::string simpleRunListLine(const std::string& launchRequestId, const std::string& logPath,
+                              const std::string& program, const std::string& title, const std::string& workingDir,
+                              const std::string& parameters) {
+    const std::string fields[] = {launchRequestId, logPath,    program,
+                                  title.find_first_not_of(' ') == std::string::npos ? "NO TITLE SPECIFIED" : title,
+                                  workingDir,
+                                  parameters.find_first_not_of(' ') == std::string::npos ? "NO PARMS SPECIFIED"
+                                                                                           : parameters};
+    std::string line;
+    for (const auto& f : fields)
+        line += f + '\x03';
+    return line + "\r\n";
+}
+
+std::string changeReportEntry(const std::string& path, const std::string& beforeModified,
+                              const std::string& afterModified, const std::string& beforeCreated,
+                              const std::string& afterCreated, const std::string& beforeSize,
+                              const std::string& afterSize) {
+    const std::string pieces[] = {"File Name Found To Change: " + path, "Before Modify Datetime: " + beforeModified,
+                                  "After Modify Datetime:  " + afterModified,
+                                  "Before Create Datetime: " + beforeCreated,
+                                  "After Create  Datetime: " + afterCreated, "Before File Size:       " + beforeSize,
+                                  "After File Size:        " + afterSize, std::string(47, '=')};
+    std::string entry;
+    for (std::size_t i = 0; i < 8; ++i)
+        entry += pieces[i] + (i + 1 < 8 ? "\r" : "\r\n");
+    return entry;
+}
+
+std::string executionLogStartPart(const std::array<std::string, 24>& fields) {
+    std::string part;
+    for (const auto& f : fields)
+        part += kLogSeparator + f;
+    return part;
+}
+
+std::string executionLogEndPart(const std::array<std::string, 5>& fields) {
+    std::string part;
+    for (const auto& f : fields)
+        part += kLogSeparator + f;
+    return part + kLogSeparator + "\r\n";
+}
+
+std::string executionLogField(const std::string& line, int n) {
+    std::size_t at = std::string::npos, from = 0;
+    for (int k = 0; k < n; ++k) {
+        at = line.find(kLogSeparator, from);
+        if (at == std::string::npos)
+            return {};
+        from = at + 1;
+    }
+    std::size_t end = line.find(kLogSeparator, from);
+    if (end == std::string::npos)
+        end = line.size();
+    std::string field = line.substr(from, end - from);
+    while (!field.empty() && (field.back() == '\r' || field.back() == '\n'))
+        field.pop_back();
+    return field;
+}
+
+} // namespace kelvane

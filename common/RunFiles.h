@@ -1,0 +1,78 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kelvane {
+
+// The files that carry one run of an item from kelvane to the controller and MOR002, byte for byte. All
+// text files end their lines with CR LF.
+
+// Where they live, for item `recNo` of the application folder `appDir`.
+namespace runfiles {
+std::string profile(const std::string& appDir, int recNo);        // ExecProfiles/<recno>_EP.INI
+std::string description(const std::string& appDir, int recNo);    // ExecProfiles/<recno>_EP_DESC.INI
+std::string printList(const std::string& appDir, int recNo);      // ExecProfiles/<recno>_PRNLIST.TXT
+std::string monitorList(const std::string& appDir, int recNo);    // ExecProfiles/<recno>_FILESMONITOR.TXT
+std::string changeReport(const std::string& appDir, int recNo);   // ExecProfiles/<recno>_FILESCHANGED.TXT
+std::string closeList(const std::string& appDir, int recNo);      // ExecProfiles/<recno>_AppsToCloseList.TXT
+std::string simpleRunList(const std::string& appDir, int recNo);  // ExecProfiles/<recno>_SIMPLE_RUN_LIST.TXT
+std::string lastRunMarker(const std::string& appDir, int recNo);  // ExecProfiles/<recno>_LastRunDatetime.txt
+std::string executionLog(const std::string& appDir, int recNo);   // ExecLogs/<recno>_runlog.txt
+std::string restartMarker(const std::string& appDir, int recNo);  // InfiniteRestarts/<recno>_ContinueRestarts.cont
+std::string controllerProgram(const std::string& appDir);         // MORSchedulerController
+// The controller's parameters: the record number, a blank, the application folder in double quotes.
+std::string controllerParameters(const std::string& appDir, int recNo);
+} // namespace runfiles
+
+constexpr const char* kProfileSection = "RECORD INFO";
+// The keys of the execution profile in the order they are written.
+const std::vector<std::string>& profileKeys();
+
+// Value forms of the profile.
+std::string profileBoolean(bool value);         // "1" / "0"
+std::string profileNumber(double value);        // shortest decimal form, "." as the separator
+bool profileBooleanValue(const std::string& text); // any non-zero integer counts as true
+// The window show code written for the editor's display option ("0" -> 1, "1" -> 4, ... "5" -> 0, else "").
+std::string showCodeFor(const std::string& displayOption);
+// "2000-06-16_10-10-48": the stamp of the launch request and job stream ids.
+std::string launchStamp(TDateTime value);
+// "2000-06-19-09:05:am": the minute stamp of the last-run marker.
+std::string minuteStamp(TDateTime value);
+// "Jun 16, 2000 10:10:48 am": the date-time form of the execution log.
+std::string logStamp(TDateTime value);
+
+// Print list line: path!!^$FILE!!^$copies!!^$ (kind "FILE" or "DIR"). Readers split at every run of "!^$".
+std::string printListLine(const std::string& path, const std::string& kind, long copies);
+constexpr const char* kListDelimiters = "!!^$";
+// Monitor list line of a file: path!!^$FILE!!^$modified!!^$created!!^$size!!^$ (list timestamp form).
+std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size);
+// The twelve lines of one close-list record.
+struct CloseRecord {
+    std::string title, caseTitle, matchTitle, task, caseTask, matchTask, file, caseFile, matchFile;
+    int forceLevel = 1;
+};
+std::string closeListRecord(const CloseRecord& record);
+// Simple run list line: the six fields, each followed by the character 3; blank title and parameters
+// replaced so that no field vanishes.
+std::string simpleRunListLine(const std::string& launchRequestId, const std::string& logPath,
+                              const std::string& program, const std::string& title, const std::string& workingDir,
+                              const std::string& parameters);
+// One change-report entry: eight pieces separated by CR, then CR LF.
+std::string changeReportEntry(const std::string& path, const std::string& beforeModified,
+                              const std::string& afterModified, const std::string& beforeCreated,
+                              const std::string& afterCreated, const std::string& beforeSize,
+                              const std::string& afterSize);
+
+// The execution log line: 29 fields, each preceded by the character 1; the start part holds fields 1-24,
+// the end part fields 25-29 and the closing separator with the line end.
+constexpr char kLogSeparator = '\x01';
+std::string executionLogStartPart(const std::array<std::string, 24>& fields);
+std::string executionLogEndPart(const std::array<std::string, 5>& fields);
+// Field n (from 1) of a log line; empty when the line does not reach it.
+std::string executionLogField(const std::string& line, int n);
+
+} // namespace kelvane

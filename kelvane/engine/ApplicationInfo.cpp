@@ -1,0 +1,120 @@
+#include "ApplicationInfo.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "MOR002.h"
+#include "RunFiles.h"
+#include "RuntimeDir.h"
+#include "logs/OperationLog.h"
+#include "store/SchedItemInfo.h"
+#include "utilities/ItemUtilities.h"
+#include "utilities/RunListWriters.h"
+
+#include <filesystem>
+
+namespace kelvane {
+
+std::string ControllerTitle(std::int32_t recNo) { return "MOR CONTROLLER ID: " + std::to_string(recNo); }
+
+bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
+    constexpr const char* procedure = "ApplicationInfo^PrepareExecProfile";
+    TSchedRecord r;
+    SchedItemGet(recNo, r);
+    if (r.REC_NO != recNo)
+        return false; // no such item (any longer)
+    const bool ok = CheckLaunchConditions(r, testRun, report);
+    const bool running = !r.MULT_INST && titleExists(AppDir(), ControllerTitle(recNo));
+    if (alreadyRunning)
+        *alreadyRunning = running;
+    if (running || !ok)
+        return false;
+
+    const std::string profile = runfiles::profile(AppDir(), recNo);
+    MORCreateFile(profile.c_str());
+    std::string systemParameters;
+    try {
+        if (r.COMMAND == "MOR-PRECMD-PRINT-DOCUMENT")
+            CreateTextPrintFileList(recNo);
+        else if (r.COMMAND == "MOR-PRECMD-MONITOR-FILES")
+            CreateMonitorFileList(recNo);
+        else if (r.COMMAND == "MOR-PRECMD-CLOSE-APPLICATIONS")
+            CreateTextAppsToCloseList(recNo);
+        if (r.KVSYSPARMS)
+            systemParameters = SystemParameterText(recNo);
+    } catch (const std::exception& e) {
+        WriteOperationLog(procedure, "^Check For Pre-Commands And Data Flags^", e);
+        return false;
+    }
+    try {
+        const TDateTime now = Now();
+        const std::string rec = std::to_string(recNo);
+        const std::string requestId = rec + "_SRID-" + launchStamp(now);
+        const std::string streamId = r.COMMAND.find("MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE") != std::string::npos
+                                         ? rec + "_JSID-" + launchStamp(now)
+                                         : "NA";
+        const std::string logPath = runfiles::executionLog(AppDir(), recNo);
+        if (r.SIMPLER_EX)
+            CreateSimpleRunList(recNo, requestId, logPath);
+        IniFile ini;
+        auto put = [&](const char* key, const std::string& value) { ini.setValue(kProfileSection, key, value); };
+        put("JOB STREAM ID", streamId);
+        put("LAUNCH REQUEST ID", requestId);
+        put("REC_NO", rec);
+        put("TITLE", r.TITLE);
+        put("COMMAND", r.COMMAND);
+        put("PARMS", r.PARMS + " " + systemParameters);
+        put("WRK_DIR", r.WRK_DIR);
+        put("WAV FILE", trimmed(r.WAV_FILE));
+        put("WAV PLAY", trimmed(r.WAV_PLAY));
+        put("MAX_LOG", std::to_string(r.MAX_LOG));
+        put("LOG_FILE_NAME", logPath);
+        put("SHOWOPTS", showCodeFor(trimmed(r.SHOWOPTS)));
+        put("MAXRUNTIME", std::to_string(r.MAXRUNTIME));
+        put("INFINIWAIT", profileBoolean(r.INFINIWAIT));
+        put("INFINSTART", profileBoolean(r.INFINSTART));
+        put("RESTARTS", std::to_string(r.RESTARTS));
+        put("DELAYSECS", std::to_string(r.DELAYSECS));
+        put("RUNSTOP_ON", profileBoolean(r.RUNSTOP_ON));
+        put("RUNSTOP_DT", profileNumber(r.RUNSTOP_DT));
+        put("TEST RUN", testRun ? "TRUE" : "FALSE");
+        put("TRACK_SCHEDULED_ITEM", profileBoolean(r.TRACK_ITEM));
+        put("MULTIPLE_INSTANCES_OK", profileBoolean(r.MULT_INST));
+        put("SIMPLER_EX", profileBoolean(r.SIMPLER_EX));
+        for (int n = 1; n <= 4; ++n) {
+            const TimeRange range = timeRange(r, n);
+            const std::string key = "EXCLUDE TIME" + std::to_string(n);
+            put((key + " ENABLED").c_str(), range.enabled);
+            put((key + " FROM").c_str(), profileNumber(range.from));
+            put((key + " TO").c_str(), profileNumber(range.to));
+        }
+        put("DRIVE1", r.DRIVE1);
+        put("MN_MG_DR1", r.MN_MG_DR1);
+        put("CONFIRM", r.CONFIRM ? "Yes" : "NO");
+        const std::string description = trimmed(r.DESC).empty() ? "NO DESCRIPTION" : r.DESC;
+        int lineFeeds = 0, length = 0;
+        const int written = MORStringToNewFileLFCount(runfiles::description(AppDir(), recNo).c_str(),
+                                                      description.c_str(), &lineFeeds, &length);
+        put("DESC_SIZE", std::to_string(written));
+        ini.save(profile, 0600);
+    } catch (const std::exception& e) {
+        WriteOperationLog(procedure, "^INI File generation^", e);
+        return false;
+    }
+    return true;
+}
+
+int LaunchController(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
+    if (!PrepareExecProfile(recNo, testRun, report, alreadyRunning))
+        return 0;
+    const std::string program = runfiles::controllerProgram(AppDir());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(program, ec)) {
+        WriteOperationLog("ApplicationInfo^LaunchController", "^Controller Launch^",
+                          std::runtime_error("The controller program is missing: " + program));
+        return 1;
+    }
+    MORLaunchNoWait(program.c_str(), runfiles::controllerParameters(AppDir(), recNo).c_str(), AppDir().c_str(), 7);
+    return 0;
+}
+
+} // namespace kelvane
