@@ -9,6 +9,7 @@
 #include "shell/InstanceChannel.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
+#include "utilities/ItemUtilities.h"
 
 #include <algorithm>
 #include <iostream>
@@ -76,7 +77,11 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     TSchedRecord record = NewItemRecord(recNo, user.userId, Now());
     std::vector<std::string> given;
     applyFile(text, record, given);
-    // As choosing the command in the editor does: its file's properties come along.
+    // As choosing the command in the editor does: its folder becomes the working folder, and its file's
+    // properties come along.
+    if (!wasGiven(given, "WRK_DIR") && record.COMMAND.find('/') != std::string::npos &&
+        record.COMMAND.find(kPreCommandMark) == std::string::npos)
+        record.WRK_DIR = record.COMMAND.substr(0, std::max<std::size_t>(record.COMMAND.rfind('/'), 1));
     if (!wasGiven(given, "FILE_CRDT") && !wasGiven(given, "FILE_WRDT") && !wasGiven(given, "FILE_SIZE")) {
         TFileInfoRecord info;
         GetFileInfo(record.COMMAND, info);

@@ -1,0 +1,119 @@
+// The due check every ten seconds: once per minute, the grace start after a late check, a moved clock.
+#include "AppFixture.h"
+#include "AppPaths.h"
+#include "RunFiles.h"
+#include "engine/DueCheck.h"
+#include "store/SchedItemInfo.h"
+
+#include <filesystem>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+namespace {
+TDateTime at(int h, int mi, int s) { return EncodeDateTime({2026, 12, 14, h, mi, s, 0}); }
+} // namespace
+
+class DueCheckTest : public test::AppFolderTest {
+protected:
+    void SetUp() override {
+        AppFolderTest::SetUp();
+        setClock(&m_clock);
+    }
+    void daily(std::int32_t recNo, int hour, int minute, bool grace = true, bool active = true) {
+        TSchedRecord r = makeItem(recNo, "Item " + std::to_string(recNo));
+        r.O_DAY_TM = EncodeTime(hour, minute);
+        r.GDS_USED = grace;
+        r.ACTIVE = active;
+        insertItem(r);
+    }
+    // Loads the list as the start-up does at `start`, then checks at each of `times`.
+    std::vector<std::int32_t> checks(TDateTime start, std::initializer_list<TDateTime> times) {
+        m_clock.set(start);
+        m_list.RefreshScheduleList(102);
+        std::vector<std::int32_t> started;
+        for (TDateTime t : times) {
+            m_clock.set(t);
+            m_last = RunDueCheck(m_list, m_state, t, [&](std::int32_t n) { started.push_back(n); });
+        }
+        return started;
+    }
+    FixedClock m_clock{0};
+    ScheduleList m_list;
+    DueCheckState m_state;
+    DueCheckResult m_last;
+};
+
+TEST_F(DueCheckTest, AnItemStartsOnceInItsMinute) {
+    daily(1, 9, 0);
+    EXPECT_EQ(checks(at(8, 59, 50), {at(8, 59, 53), at(9, 0, 3), at(9, 0, 13), at(9, 0, 23), at(9, 0, 33), at(9, 0, 43),
+                                     at(9, 0, 53)}),
+              (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(test::readText(runfiles::lastRunMarker(m_app, 1)), "2026-12-14-09:00:am\r\n");
+    EXPECT_EQ(IsoDateTime(m_list.entry(1).nextRun), "2026-12-15 09:00:00") << "its next run moved on";
+    EXPECT_EQ(IsoDateTime(m_list.entry(1).lastDispatch), "2026-12-14 09:00:03");
+}
+
+TEST_F(DueCheckTest, TheMarkerAloneStopsASecondStartInTheMinute) {
+    daily(1, 9, 0);
+    checks(at(8, 59, 50), {at(9, 0, 3)});
+    m_list.entry(1).nextRun = at(9, 0, 0); // as if the refresh had not moved it on
+    EXPECT_TRUE(RunDueCheck(m_list, m_state, at(9, 0, 13), [](std::int32_t) {}).dispatched.empty());
+}
+
+TEST_F(DueCheckTest, AfterSleepingGraceStartsRunsMissedByUpToFiveMinutes) {
+    daily(1, 9, 0, true);
+    daily(2, 9, 0, false);
+    daily(3, 8, 56, true);
+    m_clock.set(at(8, 50, 0));
+    m_list.RefreshScheduleList(102);
+    RunDueCheck(m_list, m_state, at(8, 55, 0), [](std::int32_t) {});
+    std::vector<std::int32_t> started;
+    m_clock.set(at(9, 3, 20));
+    const DueCheckResult woke = RunDueCheck(m_list, m_state, at(9, 3, 20), [&](std::int32_t n) { started.push_back(n); });
+    EXPECT_TRUE(woke.late);
+    EXPECT_EQ(started, (std::vector<std::int32_t>{1})) << "graced: 3 minutes; not graced; 7 minutes ago";
+    EXPECT_FALSE(fs::exists(runfiles::lastRunMarker(m_app, 1))) << "a grace start leaves the marker alone";
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(IsoDateTime(m_list.entry(m_list.FindListEntry(i)).nextRun).substr(0, 10), "2026-12-15")
+            << "the whole list was computed anew";
+}
+
+TEST_F(DueCheckTest, ShortIntervalsAreNeverGraced) {
+    TSchedRecord every2 = makeItem(1, "Every 2 minutes");
+    every2.TYP_SC = 5;
+    every2.TI_QTY = 2;
+    every2.TI_UNIT = 1;
+    every2.SC_BG_DT = at(8, 0, 0);
+    insertItem(every2);
+    m_clock.set(at(8, 58, 30));
+    m_list.RefreshScheduleList(102);
+    RunDueCheck(m_list, m_state, at(8, 58, 30), [](std::int32_t) {});
+    std::vector<std::int32_t> started;
+    RunDueCheck(m_list, m_state, at(9, 1, 10), [&](std::int32_t n) { started.push_back(n); });
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(DueCheckTest, TheClockSetBackDeletesTheMarkersAndReloads) {
+    daily(1, 9, 0);
+    daily(2, 8, 30);
+    checks(at(8, 59, 55), {at(9, 0, 5)});
+    ASSERT_TRUE(fs::exists(runfiles::lastRunMarker(m_app, 1)));
+    m_clock.set(at(8, 0, 5));
+    const DueCheckResult back = RunDueCheck(m_list, m_state, at(8, 0, 5), [](std::int32_t) {});
+    EXPECT_TRUE(back.late);
+    EXPECT_TRUE(back.markersDeleted);
+    EXPECT_FALSE(fs::exists(runfiles::lastRunMarker(m_app, 1)));
+    EXPECT_EQ(IsoDateTime(m_list.entry(m_list.FindListEntry(2)).nextRun), "2026-12-14 08:30:00")
+        << "computed from the new time";
+}
+
+TEST_F(DueCheckTest, FirstChecksAreNeverLateAndSuspendedItemsNeverStart) {
+    daily(1, 9, 0, true, false);
+    m_clock.set(at(9, 0, 1));
+    m_list.RefreshScheduleList(102);
+    m_list.entry(1).nextRun = at(9, 0, 0);
+    const DueCheckResult first = RunDueCheck(m_list, m_state, at(9, 0, 1), [](std::int32_t) {});
+    EXPECT_FALSE(first.late);
+    EXPECT_TRUE(first.dispatched.empty()) << "suspended";
+}

@@ -1,0 +1,193 @@
+// Launch-time checks, the execution profile and the controller start.
+#include "AppFixture.h"
+#include "AppPaths.h"
+#include "MORApolloHelpers.h"
+#include "RunFiles.h"
+#include "RuntimeDir.h"
+#include "engine/ApplicationInfo.h"
+#include "logs/RunLogReport1.h"
+#include "store/SchedItemInfo.h"
+#include "IniFile.h"
+#include "Processes.h"
+#include "editor/RequiredFiles.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+class LaunchTest : public test::AppFolderTest {
+protected:
+    void SetUp() override {
+        AppFolderTest::SetUp();
+        m_clock.set(EncodeDateTime({2000, 6, 16, 10, 10, 48, 0}));
+        setClock(&m_clock);
+        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        AppFolderTest::TearDown();
+    }
+    TSchedRecord item(std::int32_t recNo) {
+        TSchedRecord r = makeItem(recNo, "Nightly backup");
+        r.LOG_BAD = true;
+        r.MAX_LOG = 10;
+        return r;
+    }
+    // The RunLogs1 rows of an item, as kelvanectl dump prints them.
+    std::string avoided() { return dump(RunLogs1Path()); }
+    FixedClock m_clock{0};
+};
+
+TEST_F(LaunchTest, TheProfileByteForByte) {
+    TSchedRecord r = item(12);
+    r.PARMS = "--all";
+    r.WAV_FILE = " /sounds/bell.wav ";
+    r.SHOWOPTS = " 3 ";
+    r.MAXRUNTIME = 90;
+    r.RESTARTS = 3;
+    r.DELAYSECS = 5;
+    r.RUNSTOP_ON = true;
+    r.RUNSTOP_DT = EncodeDateTime({2000, 6, 26, 18, 0, 0, 0});
+    r.TR_EXCLUE2 = "Y";
+    r.TR_EXCLU2F = EncodeTime(12, 0);
+    r.TR_EXCLU2T = EncodeTime(13, 0);
+    r.CONFIRM = true;
+    insertItem(r);
+    ASSERT_TRUE(PrepareExecProfile(12, false));
+    const std::string log = m_app + "/ExecLogs/12_runlog.txt";
+    EXPECT_EQ(test::readText(runfiles::profile(m_app, 12)),
+              "[RECORD INFO]\r\nJOB STREAM ID=NA\r\nLAUNCH REQUEST ID=12_SRID-2000-06-16_10-10-48\r\nREC_NO=12\r\n"
+              "TITLE=Nightly backup\r\nCOMMAND=/bin/true\r\nPARMS=--all \r\nWRK_DIR=/tmp\r\nWAV FILE=/sounds/bell.wav\r\n"
+              "WAV PLAY=b\r\nMAX_LOG=10\r\nLOG_FILE_NAME=" + log + "\r\nSHOWOPTS=7\r\nMAXRUNTIME=90\r\n"
+              "INFINIWAIT=0\r\nINFINSTART=0\r\nRESTARTS=3\r\nDELAYSECS=5\r\nRUNSTOP_ON=1\r\nRUNSTOP_DT=36703.75\r\n"
+              "TEST RUN=FALSE\r\nTRACK_SCHEDULED_ITEM=1\r\nMULTIPLE_INSTANCES_OK=1\r\nSIMPLER_EX=0\r\n"
+              "EXCLUDE TIME1 ENABLED=N\r\nEXCLUDE TIME1 FROM=0\r\nEXCLUDE TIME1 TO=0\r\nEXCLUDE TIME2 ENABLED=Y\r\n"
+              "EXCLUDE TIME2 FROM=0.5\r\nEXCLUDE TIME2 TO=0.5416666667\r\nEXCLUDE TIME3 ENABLED=N\r\n"
+              "EXCLUDE TIME3 FROM=0\r\nEXCLUDE TIME3 TO=0\r\nEXCLUDE TIME4 ENABLED=N\r\nEXCLUDE TIME4 FROM=0\r\n"
+              "EXCLUDE TIME4 TO=0\r\nDRIVE1=\r\nMN_MG_DR1=\r\nCONFIRM=Yes\r\nDESC_SIZE=14\r\n");
+    EXPECT_EQ(test::readText(runfiles::description(m_app, 12)), "NO DESCRIPTION");
+    struct stat st {};
+    ::stat(runfiles::profile(m_app, 12).c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(LaunchTest, DescriptionSystemParametersAndJobStream) {
+    TSchedRecord r = item(4);
+    r.DESC = "Line one\nLine two";
+    r.KVSYSPARMS = true;
+    r.COMMAND = "MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE";
+    insertItem(r);
+    appendRow(MORParmDTPath(), {{"REC_NO", "4"}, {"DT_FORMAT", "yyyy-mm-dd+hh:mm"}, {"MOR_PARM", "MORDT=1998-05-31+13:35"}});
+    ASSERT_TRUE(PrepareExecProfile(4, true));
+    IniFile ini;
+    ini.load(runfiles::profile(m_app, 4));
+    EXPECT_EQ(ini.value("RECORD INFO", "JOB STREAM ID", ""), "4_JSID-2000-06-16_10-10-48");
+    EXPECT_EQ(ini.value("RECORD INFO", "PARMS", "?"), "MORDT=2000-06-16+10:10");
+    EXPECT_EQ(ini.value("RECORD INFO", "TEST RUN", ""), "TRUE");
+    EXPECT_EQ(ini.value("RECORD INFO", "DESC_SIZE", ""), "17");
+    EXPECT_EQ(test::readText(runfiles::description(m_app, 4)), "Line one\r\nLine two");
+}
+
+TEST_F(LaunchTest, AMissingWorkingFolderIsLoggedAsAnAvoidedRun) {
+    TSchedRecord r = item(3);
+    r.WRK_DIR = "";
+    insertItem(r);
+    EXPECT_FALSE(PrepareExecProfile(3, false));
+    EXPECT_FALSE(fs::exists(runfiles::profile(m_app, 3))) << "nothing is written";
+    const std::string rows = avoided();
+    EXPECT_NE(rows.find("\n3,Nightly backup,/bin/true,,,36693.4241666667,T,F,F,NA,,NA,"), std::string::npos) << rows;
+    r.WRK_DIR = "/no/such/folder";
+    SchedItemDelete(3);
+    insertItem(r);
+    EXPECT_FALSE(PrepareExecProfile(3, true));
+    EXPECT_NE(avoided().find(",/no/such/folder,36693.4241666667,T,F,T,"), std::string::npos) << "a test run is marked";
+}
+
+TEST_F(LaunchTest, PredefinedCommandsSkipTheFileChecks) {
+    TSchedRecord r = item(5);
+    r.COMMAND = "MOR-PRECMD-SHUTDOWN-PC";
+    r.WRK_DIR = "";
+    r.MN_W_MEGS = "999999999999"; // more than any disk has, so the run is avoided and logged
+    insertItem(r);
+    LaunchCheckReport report;
+    EXPECT_FALSE(PrepareExecProfile(5, false, &report));
+    EXPECT_EQ(report.windowsResult, "FAIL");
+    const std::string rows = avoided();
+    EXPECT_NE(rows.find(",T,T,F,NA,,NA,0,0,0,NA,999999999999,"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(",FAIL,NA,NA,NA,NA,NA,PASS,"), std::string::npos) << "no second drive: NA" << rows;
+}
+
+TEST_F(LaunchTest, RunsWhilePreConditionsExistAreCounted) {
+    TSchedRecord r = item(6);
+    r.PREC_EXIST = r.FEXIST_AND = true;
+    r.MAX_PRUNS = 3;
+    insertItem(r);
+    appendRow(ReqFilesExistAndPath(), {{"REC_NO", "6"}, {"FILE_PATH", m_dir.file("trigger")}});
+    int started = 0;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        if (attempt == 2)
+            test::writeText(m_dir.file("trigger"), "go");
+        started += PrepareExecProfile(6, false);
+        TSchedRecord now;
+        SchedItemGet(6, now);
+        EXPECT_EQ(now.TTLPRERUN, std::min(attempt, 3)) << "attempt " << attempt << ", also when a file was missing";
+    }
+    EXPECT_EQ(started, 2) << "the first lacked its file, the fourth its allowed runs";
+    r.MAX_PRUNS = 0;
+    SchedItemDelete(6);
+    insertItem(r);
+    for (int attempt = 0; attempt < 5; ++attempt)
+        PrepareExecProfile(6, false);
+    TSchedRecord unlimited;
+    SchedItemGet(6, unlimited);
+    EXPECT_EQ(unlimited.TTLPRERUN, 5);
+}
+
+TEST_F(LaunchTest, RequiredFileLists) {
+    TSchedRecord r = item(7);
+    r.DEL_OR_F = true;
+    insertItem(r);
+    for (const char* name : {"a", "b", "c"})
+        appendRow(ReqFilesExistAndPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_dir.file(name)}});
+    test::writeText(m_dir.file("b"), "x");
+    std::string missing;
+    EXPECT_FALSE(FilesMustExistANDFound(7, missing));
+    EXPECT_EQ(missing, m_dir.file("c")) << "the later of two missing files";
+    for (const char* name : {"x", "y", "z"})
+        appendRow(ReqFilesExistORPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_dir.file(name)}});
+    test::writeText(m_dir.file("y"), "x");
+    EXPECT_TRUE(FilesMustExistORFound(7));
+    EXPECT_FALSE(fs::exists(m_dir.file("y"))) << "deleted when found";
+    EXPECT_FALSE(FilesMustExistORFound(7));
+    EXPECT_TRUE(FilesMustExistANDFound(99, missing)) << "no list passes";
+    EXPECT_FALSE(FilesMustExistORFound(99)) << "no list fails";
+}
+
+TEST_F(LaunchTest, AnActiveRunOfTheItemRefusesAnother) {
+    TSchedRecord r = item(8);
+    r.MULT_INST = false;
+    insertItem(r);
+    {
+        TitleHold controller(m_app, "MOR CONTROLLER ID: 8");
+        ASSERT_TRUE(controller.held());
+        bool running = false;
+        EXPECT_FALSE(PrepareExecProfile(8, false, nullptr, &running));
+        EXPECT_TRUE(running);
+        EXPECT_FALSE(fs::exists(runfiles::profile(m_app, 8)));
+    }
+    EXPECT_TRUE(PrepareExecProfile(8, false)) << "free again once the controller has gone";
+}
+
+TEST_F(LaunchTest, TheControllerIsStartedWithTheRecordNumberAndTheFolder) {
+    insertItem(item(9));
+    EXPECT_EQ(LaunchController(9, false), 1) << "no controller program";
+    EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch^"), std::string::npos);
+    const std::string out = m_dir.file("controller.args");
+    test::writeText(m_app + "/MORSchedulerController", "#!/bin/sh\nprintf '%s|' \"$@\" > " + out + "\npwd >> " + out + "\n");
+    fs::permissions(m_app + "/MORSchedulerController", fs::perms::owner_all);
+    EXPECT_EQ(LaunchController(9, false), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(out) && test::readText(out).find('\n') != std::string::npos; }, 5000));
+    EXPECT_EQ(test::readText(out), "9|" + m_app + "|" + m_app + "\n");
+}
