@@ -1,5 +1,7 @@
 #include "RunFiles.h"
 
+#include "FileInfo.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -76,22 +78,17 @@ std::string printListLine(const std::string& path, const std::string& kind, long
 }
 
 namespace {
-std::string stampText(TDateTime value) {
-    const DateParts p = DecodeDateTime(value);
-    return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day) + ":" +
-           std::to_string(p.hour) + "-" + std::to_string(p.minute) + "-" + std::to_string(p.second) + "-" +
-           std::to_string(p.millisecond);
-}
+} // namespace
+
 std::string plainNumber(double value) {
     char buf[64];
     std::snprintf(buf, sizeof(buf), "%.0f", value);
     return buf;
 }
-} // namespace
 
 std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size) {
-    return path + kListDelimiters + "FILE" + kListDelimiters + stampText(modified) + kListDelimiters +
-           stampText(created) + kListDelimiters + plainNumber(size) + kListDelimiters + "\r\n";
+    return path + kListDelimiters + "FILE" + kListDelimiters + DateTimeStampText(modified) + kListDelimiters +
+           DateTimeStampText(created) + kListDelimiters + plainNumber(size) + kListDelimiters + "\r\n";
 }
 
 std::string closeListRecord(const CloseRecord& r) {

@@ -48,6 +48,8 @@ std::string logStamp(TDateTime value);
 // Print list line: path!!^$FILE!!^$copies!!^$ (kind "FILE" or "DIR"). Readers split at every run of "!^$".
 std::string printListLine(const std::string& path, const std::string& kind, long copies);
 constexpr const char* kListDelimiters = "!!^$";
+// A size as a plain decimal number.
+std::string plainNumber(double value);
 // Monitor list line of a file: path!!^$FILE!!^$modified!!^$created!!^$size!!^$ (list timestamp form).
 std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size);
 // The twelve lines of one close-list record.

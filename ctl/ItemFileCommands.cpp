@@ -6,7 +6,7 @@
 #include "editor/ItemSave.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"

@@ -1,6 +1,6 @@
 // Commands that talk to a running kelvane: post.
 #include "CtlFrame.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 
 #include <ostream>
 

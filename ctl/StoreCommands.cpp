@@ -2,7 +2,7 @@
 #include "CtlFrame.h"
 #include "CtlLogin.h"
 #include "engine/ItemCommands.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "store/AppSettings.h"
 #include "store/ItemText.h"
 #include "store/MORKelvaneDBTools.h"

@@ -2,7 +2,7 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "shell/CommandLine.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 

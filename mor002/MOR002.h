@@ -31,6 +31,41 @@ MOR002_API int MORPrintNoWait(const char* file, const char* workingDirectory, ch
 // bytes, empty when there is none. Always 0.
 MOR002_API int ProgramForFile(const char* file, char* program, char* programFolder);
 
+// ----- Launch and wait with tracking ----------------------------------------------------------------------
+
+// Carries out one run of an item from its execution profile (which it consumes): the launches with their
+// restarts, waiting and time limit, one execution log line per launch, then the item's simple list of
+// programs. Returns when all of it is over; always 0.
+MOR002_API int MORKelvaneLaunchAndWait(const char* recordNumber, const char* applicationDirectory);
+
+// ----- Power control and other applications' windows -----------------------------------------------------
+
+// Each hands one request to the power command (KELVANE_POWER_COMMAND, default "systemctl"): "poweroff",
+// "reboot" or "halt", with "-i" when forced (other programs' inhibitors are ignored). A refusal is not
+// reported; always 0. Both families of names do the same on Linux.
+MOR002_API int MORPCShutdownPowerOff(void);
+MOR002_API int MORPCShutdownPowerOffForce(void);
+MOR002_API int MORPCReboot(void);
+MOR002_API int MORPCRebootForce(void);
+MOR002_API int MORPCShutdown(void);
+MOR002_API int MORPCShutdownForce(void);
+MOR002_API int MORPCPowerOff(void);
+MOR002_API int MORPCPowerOffForce(void);
+MOR002_API int MORPCShutdownPowerOff_NT(void);
+MOR002_API int MORPCShutdownPowerOff_NTForce(void);
+MOR002_API int MORPCRestart_NT(void);
+MOR002_API int MORPCRestart_NTForce(void);
+
+// Applies a close list to the top-level windows of the X display: a matching window is asked to close
+// (force level 0), or to close with its program asked to quit (force level 1). Without a display nothing
+// is closed. Always 0.
+MOR002_API int MORCloseOtherApps(const char* closeListPath);
+// Whether kelvane's window ("Kelvane") of this library's application folder exists: 1 or 0. The argument
+// is not used. The SetTop form also restores and shows that window, the Hide form hides it.
+MOR002_API int MORWinTitleExists(int unused);
+MOR002_API int MORWinTitleExistsSetTop(int unused);
+MOR002_API int MORHideWindow(int unused);
+
 // ----- Files, strings and logs --------------------------------------------------------------------------
 
 // Appends the text as it is; returns the number of characters written (0 when the file cannot be opened).

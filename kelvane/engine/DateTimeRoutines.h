@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "FileInfo.h"
 
 #include <string>
 
@@ -40,16 +41,4 @@ bool IsOutsideTimeRange(const std::string& enabled, TDateTime from, TDateTime to
 // The date's weekday digit occurs in the excluded-days text.
 bool IsDayExcluded(const std::string& excludedDays, TDateTime date);
 int DaysInMonth(int month, int year);
-// "2000-5-10:9-5-4-0": year-month-day:hour-minute-second-millisecond without leading zeros.
-std::string DateTimeStampText(TDateTime value);
-
-struct TFileInfoRecord {
-    std::string name;
-    TDateTime created = 0, lastAccess = 0, lastWrite = 0;
-    double size = 0;
-};
-// Reads a file's times (local, at the two-second precision of the DOS date and time form) and its size;
-// a file that is not found leaves the record as it was.
-void GetFileInfo(const std::string& path, TFileInfoRecord& info);
-
 } // namespace kelvane

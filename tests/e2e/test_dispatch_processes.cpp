@@ -5,7 +5,7 @@
 #include "AppPaths.h"
 #include "Processes.h"
 #include "RuntimeDir.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 
 #include <ctime>
 #include <filesystem>

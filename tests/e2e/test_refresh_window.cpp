@@ -4,7 +4,7 @@
 #include "AppSecrets.h"
 #include "Processes.h"
 #include "TestSupport.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 

@@ -5,7 +5,7 @@
 #include "MORApolloHelpers.h"
 #include "Processes.h"
 #include "logs/OperationRecords.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 
 #include <csignal>
 #include <filesystem>

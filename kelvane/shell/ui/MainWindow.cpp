@@ -12,7 +12,7 @@
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "settings/DisplayFormats.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "shell/StartupChecks.h"
 #include "editor/RestartSettings.h"
 #include "store/AppSettings.h"

@@ -7,7 +7,7 @@
 #include "TableLayouts.h"
 #include "logs/OperationRecords.h"
 #include "shell/CommandLine.h"
-#include "shell/InstanceChannel.h"
+#include "InstanceChannel.h"
 #include "shell/ShellRules.h"
 #include "shell/StartupChecks.h"
 

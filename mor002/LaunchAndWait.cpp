@@ -1,0 +1,307 @@
+// Launch and wait with tracking: one run of an item, with its restarts, its execution log and its simple
+// list of programs.
+#include "DateTime.h"
+#include "FileInfo.h"
+#include "Guard.h"
+#include "IniFile.h"
+#include "MOR002.h"
+#include "RunFiles.h"
+#include "StartRoutine.h"
+#include "dbf/FileIo.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kelvane;
+using namespace kelvane::mor002;
+
+namespace {
+
+struct LaunchRecord {
+    std::string jobStreamId, launchRequestId, title, command, workingDirectory, parameters;
+    std::string profilePath, descriptionPath, restartMarkerPath;
+    std::string timedOut = "FALSE", stopDateReached = "FALSE";
+    std::string logFile, drive, driveBytes, driveKilobytes, driveMegabytes, testRun;
+    long long maxRunMs = 0;
+    TDateTime runStop = 0, start = 0, end = 0;
+    int show = 4, maxLogLines = 0, requestedLaunches = 0, delaySeconds = 0, launchNumber = 0;
+    int elapsedMinutes = 0, elapsedSeconds = 0;
+    bool track = false, multipleInstances = false, stopAtDate = false, restartWithoutLimit = false;
+    bool waitWithoutLimit = false, runSimpleList = false, started = false;
+};
+
+int integerValue(const std::string& text) {
+    const std::string t = trimmed(text);
+    try {
+        return static_cast<int>(std::stol(t));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string orBlank(const std::string& text) { return text.empty() ? std::string(" ") : text; }
+
+void readProfile(LaunchRecord& r, const std::string& appDir, int recNo) {
+    r.profilePath = runfiles::profile(appDir, recNo);
+    r.descriptionPath = runfiles::description(appDir, recNo);
+    r.restartMarkerPath = runfiles::restartMarker(appDir, recNo);
+    IniFile ini;
+    try {
+        ini.load(r.profilePath);
+    } catch (const std::exception&) {
+    }
+    auto get = [&](const char* key, const char* fallback) { return ini.value(kProfileSection, key, fallback); };
+    r.jobStreamId = orBlank(get("JOB STREAM ID", ""));
+    r.launchRequestId = orBlank(get("LAUNCH REQUEST ID", ""));
+    r.title = orBlank(get("TITLE", ""));
+    r.command = orBlank(get("COMMAND", ""));
+    r.workingDirectory = orBlank(get("WRK_DIR", ""));
+    r.parameters = orBlank(get("PARMS", ""));
+    const std::string show = get("SHOWOPTS", "4");
+    r.show = show.empty() ? 4 : integerValue(show);
+    r.waitWithoutLimit = profileBooleanValue(get("INFINIWAIT", "0"));
+    r.maxLogLines = integerValue(get("MAX_LOG", "0"));
+    r.logFile = get("LOG_FILE_NAME", "");
+    double seconds = 0;
+    try {
+        seconds = std::stod(get("MAXRUNTIME", "0")); // "90.7" waits 90 seconds
+    } catch (const std::exception&) {
+    }
+    r.maxRunMs = static_cast<long long>(std::trunc(seconds)) * 1000;
+    r.requestedLaunches = integerValue(get("RESTARTS", "0"));
+    r.testRun = get("TEST RUN", "");
+    r.restartWithoutLimit = profileBooleanValue(get("INFINSTART", "0"));
+    r.stopAtDate = profileBooleanValue(get("RUNSTOP_ON", "0"));
+    r.track = profileBooleanValue(get("TRACK_SCHEDULED_ITEM", "0"));
+    r.multipleInstances = profileBooleanValue(get("MULTIPLE_INSTANCES_OK", "0"));
+    try {
+        r.runStop = std::stod(get("RUNSTOP_DT", "0"));
+    } catch (const std::exception&) {
+    }
+    r.delaySeconds = integerValue(get("DELAYSECS", "0"));
+    r.runSimpleList = profileBooleanValue(get("SIMPLER_EX", "0"));
+    r.drive = get("DRIVE1", "");
+    // The profile serves one run only.
+    ::unlink(r.profilePath.c_str());
+    ::unlink(r.descriptionPath.c_str());
+}
+
+std::string fileStamp(std::time_t seconds) {
+    const TDateTime value = DosDateTime(seconds);
+    return value == 0 ? std::string(" ") : logStamp(value);
+}
+
+void writeStartPart(LaunchRecord& r) {
+    struct statx st {};
+    const bool exists = ::statx(AT_FDCWD, trimmed(r.command).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0 &&
+                        S_ISREG(st.stx_mode);
+    char account[255], domain[255];
+    MORAcctAndDomainInUse(account, domain);
+    long long bytes = 0, kb = 0, mb = 0;
+    char wb[70], wk[70], wm[70];
+    MORFreeSpaceOnWinDrive(&bytes, &kb, &mb, wb, wk, wm);
+    const std::string jobStream = r.jobStreamId.size() > 1 ? trimmed(r.jobStreamId) : r.jobStreamId;
+    const std::array<std::string, 24> fields = {
+        jobStream,
+        r.launchRequestId,
+        logStamp(r.start),
+        r.title,
+        r.command,
+        r.workingDirectory,
+        r.parameters,
+        std::to_string(r.maxRunMs),
+        std::to_string(r.requestedLaunches),
+        std::to_string(r.launchNumber),
+        exists && (st.stx_mask & STATX_BTIME) ? fileStamp(st.stx_btime.tv_sec) : " ",
+        exists ? fileStamp(st.stx_mtime.tv_sec) : " ",
+        exists ? fileStamp(st.stx_atime.tv_sec) : " ",
+        account,
+        domain,
+        wb,
+        wk,
+        wm,
+        r.drive,
+        r.driveBytes,
+        r.driveKilobytes,
+        r.driveMegabytes,
+        r.testRun,
+        exists ? std::to_string(st.stx_size) : "0",
+    };
+    MORStringAppendToFile(r.logFile.c_str(), executionLogStartPart(fields).c_str());
+    r.started = false;
+}
+
+void writeEndPart(const LaunchRecord& r) {
+    const std::array<std::string, 5> fields = {logStamp(r.end), r.timedOut, r.stopDateReached,
+                                               std::to_string(r.elapsedMinutes), std::to_string(r.elapsedSeconds)};
+    MORStringAppendToFile(r.logFile.c_str(), executionLogEndPart(fields).c_str());
+}
+
+// Waits for a started program: without limit, or up to `limitMs`; at the limit the program's process group
+// gets SIGTERM, and SIGKILL five seconds later if it is still there. True when the limit was reached.
+bool waitFor(pid_t pid, bool withoutLimit, long long limitMs) {
+    if (pid <= 0)
+        return false; // nothing to wait for counts as finished
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR))
+            return false;
+        if (!withoutLimit && std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid, SIGTERM);
+    const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < grace) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return true;
+}
+
+void measureElapsed(LaunchRecord& r) {
+    int days = 0;
+    DateTimeDiffUsingDoubles(&r.start, &r.end, &days, &r.elapsedMinutes, &r.elapsedSeconds);
+}
+
+bool markerExists(const LaunchRecord& r) { return dbf::fileExists(r.restartMarkerPath); }
+
+void itemRun(LaunchRecord& r) {
+    r.launchNumber = 0;
+    bool stop = false;
+    while (!stop) {
+        r.start = Now();
+        r.started = true;
+        if (!trimmed(r.drive).empty()) {
+            long long bytes = 0, kb = 0, mb = 0;
+            char db[70], dk[70], dm[70];
+            MORFreeSpaceOnUserDrive(trimmed(r.drive).c_str(), &bytes, &kb, &mb, db, dk, dm);
+            r.driveBytes = db, r.driveKilobytes = dk, r.driveMegabytes = dm;
+        }
+        ++r.launchNumber;
+        if (!r.multipleInstances)
+            writeStartPart(r);
+        // Without tracking nobody waits for the program: it is started apart from this process.
+        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, r.show, !r.track);
+        if (r.track && waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs)) {
+            r.timedOut = "TRUE";
+            stop = true;
+        }
+        r.end = Now();
+        measureElapsed(r);
+        if (r.multipleInstances)
+            writeStartPart(r);
+        if (r.stopAtDate && !stop && Now() >= r.runStop) {
+            stop = true;
+            r.stopDateReached = "TRUE";
+        }
+        r.started = false;
+        writeEndPart(r);
+        if (!r.restartWithoutLimit && r.launchNumber >= r.requestedLaunches)
+            stop = true;
+        if ((r.restartWithoutLimit || r.requestedLaunches > 0) && !markerExists(r))
+            stop = true;
+        if (r.delaySeconds != 0 && !stop) {
+            // The pause ends early when the restarts are ended meanwhile.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(r.delaySeconds);
+            while (std::chrono::steady_clock::now() < until && markerExists(r))
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!markerExists(r))
+                stop = true;
+        }
+        MORTrimLogLinesToMinimum(r.logFile.c_str(), r.maxLogLines);
+    }
+}
+
+std::vector<std::string> splitRuns(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == separator)
+            ++at;
+        if (at >= line.size())
+            break;
+        std::size_t end = line.find(separator, at);
+        if (end == std::string::npos)
+            end = line.size();
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
+    const std::string path = runfiles::simpleRunList(appDir, recNo);
+    std::string text;
+    if (!dbf::readFile(path, text))
+        return;
+    // Everything of the item's last launch is set back, but for its ids, its log and its drive.
+    r.title = r.command = r.workingDirectory = r.parameters = "";
+    r.testRun = r.timedOut = r.stopDateReached = "FALSE";
+    r.maxRunMs = 0;
+    r.runStop = r.start = r.end = 0;
+    r.show = 4;
+    r.requestedLaunches = r.delaySeconds = r.launchNumber = r.elapsedMinutes = r.elapsedSeconds = 0;
+    r.track = r.waitWithoutLimit = true;
+    r.multipleInstances = r.stopAtDate = r.restartWithoutLimit = r.runSimpleList = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, std::min<std::size_t>(end - at, 2047));
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto fields = splitRuns(line, '\x03');
+        auto field = [&](std::size_t n) { return n < fields.size() ? fields[n] : std::string(); };
+        r.command = field(2);
+        r.title = field(3);
+        r.workingDirectory = field(4);
+        r.parameters = field(5).find("NO PARMS SPECIFIED") != std::string::npos ? std::string() : field(5);
+        r.parameters = trimmed(r.parameters);
+        r.start = Now();
+        r.started = true;
+        writeStartPart(r);
+        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false);
+        waitFor(started.pid, true, 0);
+        r.end = Now();
+        measureElapsed(r);
+        r.started = false;
+        writeEndPart(r);
+    }
+    ::unlink(path.c_str());
+}
+
+} // namespace
+
+extern "C" {
+
+int MORKelvaneLaunchAndWait(const char* recordNumber, const char* applicationDirectory) {
+    return guarded(0, [&] {
+        if (!recordNumber || !applicationDirectory)
+            return 0;
+        const int recNo = integerValue(recordNumber);
+        LaunchRecord record;
+        readProfile(record, applicationDirectory, recNo);
+        itemRun(record);
+        if (record.runSimpleList)
+            simpleList(record, applicationDirectory, recNo);
+        return 0;
+    });
+}
+
+} // extern "C"
