@@ -28,6 +28,8 @@ std::string restartMarker(const std::string& a, int r) {
     return in(a, "InfiniteRestarts", r, "_ContinueRestarts.cont");
 }
 std::string controllerProgram(const std::string& appDir) { return appDir + "/MORSchedulerController"; }
+std::string popupProgram(const std::string& appDir) { return appDir + "/MorGenMsg"; }
+std::string messageFile(const std::string& a, int r) { return in(a, "UserMsgFiles", r, ".rtf"); }
 std::string controllerParameters(const std::string& appDir, int recNo) {
     return std::to_string(recNo) + " \"" + appDir + "\"";
 }

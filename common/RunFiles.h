@@ -24,6 +24,8 @@ std::string lastRunMarker(const std::string& appDir, int recNo);  // ExecProfile
 std::string executionLog(const std::string& appDir, int recNo);   // ExecLogs/<recno>_runlog.txt
 std::string restartMarker(const std::string& appDir, int recNo);  // InfiniteRestarts/<recno>_ContinueRestarts.cont
 std::string controllerProgram(const std::string& appDir);         // MORSchedulerController
+std::string popupProgram(const std::string& appDir);              // MorGenMsg
+std::string messageFile(const std::string& appDir, int recNo);    // UserMsgFiles/<recno>.rtf
 // The controller's parameters: the record number, a blank, the application folder in double quotes.
 std::string controllerParameters(const std::string& appDir, int recNo);
 } // namespace runfiles

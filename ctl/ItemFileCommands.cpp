@@ -4,6 +4,7 @@
 #include "dbf/FileIo.h"
 #include "editor/ItemFile.h"
 #include "editor/ItemSave.h"
+#include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
 #include "InstanceChannel.h"
@@ -12,6 +13,7 @@
 #include "utilities/ItemUtilities.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <iostream>
 #include <iterator>
 #include <ostream>
@@ -65,6 +67,18 @@ std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecor
     return recNo;
 }
 
+// Restart fields given in an item file are settled as the restart settings dialog settles them: a chosen
+// restart keeps the marker that lets the restarts go on, no restart removes it.
+void settleRestartMarker(std::int32_t recNo, const TSchedRecord& record, const std::vector<std::string>& given) {
+    if (!wasGiven(given, "RSTART_EX") && !wasGiven(given, "RESTARTS") && !wasGiven(given, "INFINSTART"))
+        return;
+    if (record.RSTART_EX && (record.RESTARTS > 0 || record.INFINSTART)) {
+        CreateRestartMarker(recNo);
+    } else if (std::string marker; RestartMarkerExists(recNo, &marker)) {
+        ::unlink(marker.c_str());
+    }
+}
+
 int addCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const TCurrentUser& user = loggedInUser(ctx);
@@ -91,7 +105,9 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
         if (!wasGiven(given, "FILE_VER"))
             record.FILE_VER = "NA";
     }
-    ctx.out << save(ctx, EditorMode::Add, recNo, record, user) << "\n";
+    save(ctx, EditorMode::Add, recNo, record, user);
+    settleRestartMarker(recNo, record, given);
+    ctx.out << recNo << "\n";
     return 0;
 }
 
@@ -108,6 +124,7 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     std::vector<std::string> given;
     applyFile(readInput(args[1]), record, given);
     save(ctx, EditorMode::Edit, recNo, record, user);
+    settleRestartMarker(recNo, record, given);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "ItemUtilities.h"
 
 #include "AppPaths.h"
+#include "RunFiles.h"
 #include "store/ItemRows.h"
 
 namespace kelvane {
@@ -23,7 +24,7 @@ bool IsPredefinedCommand(const std::string& command) {
     return false;
 }
 
-std::string MessageFilePath(std::int32_t recNo) { return UserMsgFilesDir() + "/" + std::to_string(recNo) + ".rtf"; }
+std::string MessageFilePath(std::int32_t recNo) { return runfiles::messageFile(AppDir(), recNo); }
 
 void DeleteMessageFile(std::int32_t recNo) { deleteFileIfExists(MessageFilePath(recNo)); }
 

@@ -1,0 +1,308 @@
+#include "ControllerRun.h"
+
+#include "DateTime.h"
+#include "FileInfo.h"
+#include "IniFile.h"
+#include "MOR002.h"
+#include "RunFiles.h"
+#include "dbf/FileIo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kelvane::controller {
+
+namespace {
+
+// Tokens of a list line as MOR002 pulls them: split at runs of "!", "^" and "$". A missing token reads as
+// empty.
+std::string token(const std::string& line, int n) {
+    char buffer[512] = {};
+    int length = 0;
+    MORStrPullToken(line.c_str(), kListDelimiters, buffer, n, &length);
+    return buffer;
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::string text;
+    if (!dbf::readFile(path, text))
+        return lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::optional<long> wholeNumber(const std::string& text) {
+    const std::string t = trimmed(text);
+    long value = 0;
+    const char* begin = t.data() + (t.size() > 1 && t[0] == '+' ? 1 : 0);
+    const auto res = std::from_chars(begin, t.data() + t.size(), value);
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+        return std::nullopt;
+    return value;
+}
+
+void printCopies(const std::string& file, long copies, int& requests) {
+    for (long copy = 0; copy < copies; ++copy) {
+        char error[250] = {};
+        MORPrintNoWait(file.c_str(), "", error, 12);
+        ++requests;
+    }
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+} // namespace
+
+std::string ControllerCaption(const std::string& recordNumber) { return "MOR CONTROLLER ID: " + trimmed(recordNumber); }
+
+ControllerProfile ReadControllerProfile(const std::string& appDir, int recNo) {
+    ControllerProfile p;
+    IniFile ini;
+    try {
+        ini.load(runfiles::profile(appDir, recNo));
+    } catch (const std::exception&) {
+        return p; // unreadable reads as absent
+    }
+    auto get = [&](const char* key) { return ini.value(kProfileSection, key, kMissing); };
+    p.title = get("TITLE");
+    p.command = get("COMMAND");
+    p.parameters = get("PARMS");
+    p.workingDirectory = get("WRK_DIR");
+    p.wavFile = trimmed(get("WAV FILE"));
+    p.wavPlay = get("WAV PLAY");
+    p.confirm = get("CONFIRM");
+    p.descSize = get("DESC_SIZE");
+    return p;
+}
+
+std::string ReadDescription(const std::string& appDir, int recNo, const std::string& descSize) {
+    const std::string path = runfiles::description(appDir, recNo);
+    if (descSize == kMissing || !dbf::fileExists(path) || !wholeNumber(descSize))
+        return {};
+    std::string text;
+    try {
+        dbf::readFile(path, text);
+    } catch (const std::exception&) {
+        return {};
+    }
+    // Every line end as CR LF, as the description box shows it.
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (text[i] == '\n')
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+CommandKind CommandKindOf(const std::string& command) {
+    static const std::pair<const char*, CommandKind> kinds[] = {
+        {"MOR-PRECMD-SHUTDOWN-PC", CommandKind::Shutdown},
+        {"MOR-PRECMD-SHUTDOWN-PC-FORCE", CommandKind::ShutdownForce},
+        {"MOR-PRECMD-RESTART-PC", CommandKind::Restart},
+        {"MOR-PRECMD-RESTART-PC-FORCE", CommandKind::RestartForce},
+        {"MOR-PRECMD-GENERAL-POPUP-MESSAGE", CommandKind::Popup},
+        {"MOR-PRECMD-PRINT-DOCUMENT", CommandKind::Print},
+        {"MOR-PRECMD-MONITOR-FILES", CommandKind::Monitor},
+        {"MOR-PRECMD-CLOSE-APPLICATIONS", CommandKind::CloseApps},
+        {kMissing, CommandKind::Missing},
+    };
+    for (const auto& [text, kind] : kinds)
+        if (command == text)
+            return kind;
+    return CommandKind::Ordinary;
+}
+
+void RunPowerCommand(CommandKind kind, int osFamily, const std::string& appDir, int recNo) {
+    DeleteProfile(appDir, recNo);
+    const bool first = osFamily == 2000;
+    switch (kind) {
+    case CommandKind::Shutdown:
+        first ? MORPCShutdownPowerOff() : MORPCShutdownPowerOff_NT();
+        break;
+    case CommandKind::ShutdownForce:
+        first ? MORPCShutdownPowerOffForce() : MORPCShutdownPowerOff_NTForce();
+        break;
+    case CommandKind::Restart:
+        first ? MORPCReboot() : MORPCRestart_NT();
+        break;
+    case CommandKind::RestartForce:
+        first ? MORPCRebootForce() : MORPCRestart_NTForce();
+        break;
+    default:
+        break;
+    }
+}
+
+std::string SoundProblemMessage(const std::string& file) {
+    return "Problem playing sound ( " + file + ") file.  PC is not setup to play sound files or file is missing.";
+}
+
+std::vector<std::string> SoundPlayerCommand(const std::string& file) {
+    const char* configured = std::getenv("KELVANE_SOUND_COMMAND");
+    std::vector<std::string> argv;
+    std::string words = configured && *configured ? configured : "aplay -q";
+    // Plain blank-separated words: the command is the user's own setting, not item data.
+    std::size_t at = 0;
+    while (at < words.size()) {
+        const std::size_t start = words.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = std::min(words.find(' ', start), words.size());
+        argv.push_back(words.substr(start, end - start));
+        at = end;
+    }
+    argv.push_back(file);
+    return argv;
+}
+
+bool SoundFileOpens(const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
+}
+
+std::optional<std::string> EnterWorkingDirectory(const std::string& folder, const std::string& title) {
+    const std::string dir = trimmed(folder);
+    if (dir.empty())
+        return std::nullopt;
+    if (::chdir(dir.c_str()) == 0)
+        return std::nullopt;
+    return "The working directory \"" + dir + "\" of the scheduled item \"" + title +
+           "\" cannot be made current: " + std::strerror(errno) + ".\r\rThe item was not run.";
+}
+
+void PreparePopupProfile(const std::string& appDir, int recNo) {
+    if (::chdir(appDir.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + appDir);
+    const std::string path = runfiles::profile(appDir, recNo);
+    IniFile ini;
+    ini.load(path);
+    ini.setValue(kProfileSection, "COMMAND", runfiles::popupProgram(appDir));
+    ini.setValue(kProfileSection, "PARMS", std::to_string(recNo));
+    ini.setValue(kProfileSection, "WRK_DIR", appDir);
+    ini.save(path, 0600);
+}
+
+void LaunchAndWait(const std::string& appDir, int recNo) {
+    MORKelvaneLaunchAndWait(std::to_string(recNo).c_str(), appDir.c_str());
+}
+
+PrintOutcome PrintFromList(const std::string& appDir, int recNo) {
+    PrintOutcome outcome;
+    const std::string listPath = runfiles::printList(appDir, recNo);
+    if (!dbf::fileExists(listPath))
+        return outcome;
+    for (const std::string& line : fileLines(listPath)) {
+        if (line.empty())
+            continue;
+        const std::string path = token(line, 1), kind = token(line, 2);
+        const std::optional<long> copies = wholeNumber(token(line, 3));
+        if (!copies)
+            return outcome; // the run stops at this line; the list stays for the next preparation to replace
+        if (kind == "FILE") {
+            printCopies(path, *copies, outcome.requests);
+        } else if (kind == "DIR") {
+            // Files of the folder itself, hidden ones included; subfolders are not entered.
+            std::vector<std::string> files;
+            std::error_code ec;
+            for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec))
+                    files.push_back(it->path().string());
+            std::sort(files.begin(), files.end());
+            for (const std::string& file : files)
+                printCopies(file, *copies, outcome.requests);
+        }
+    }
+    removeFile(listPath);
+    outcome.completed = true;
+    return outcome;
+}
+
+MonitorOutcome CheckMonitoredFiles(const std::string& appDir, int recNo, const std::function<void()>& fault) {
+    MonitorOutcome outcome;
+    outcome.reportPath = runfiles::changeReport(appDir, recNo);
+    std::ofstream report(outcome.reportPath, std::ios::binary | std::ios::trunc);
+    const std::string listPath = runfiles::monitorList(appDir, recNo);
+    for (const std::string& line : fileLines(listPath)) {
+        try {
+            const std::string path = token(line, 1);
+            if (token(line, 2) != "FILE")
+                continue;
+            const std::string beforeModified = token(line, 3), beforeCreated = token(line, 4),
+                              beforeSize = token(line, 5);
+            TFileInfoRecord now; // a file that is gone keeps these unset values
+            GetFileInfo(path, now);
+            const std::string afterModified = DateTimeStampText(now.lastWrite);
+            const std::string afterCreated = DateTimeStampText(now.created);
+            const std::string afterSize = plainNumber(now.size);
+            if (afterModified == beforeModified && afterCreated == beforeCreated && afterSize == beforeSize)
+                continue;
+            report << changeReportEntry(path, beforeModified, afterModified, beforeCreated, afterCreated,
+                                        beforeSize, afterSize);
+            report.flush();
+            if (!report)
+                throw std::runtime_error("cannot write the change report");
+            ++outcome.changed;
+        } catch (const std::exception&) {
+            if (fault)
+                fault();
+        }
+    }
+    removeFile(listPath);
+    return outcome;
+}
+
+std::string ChangeReportText(const std::string& reportPath) {
+    std::string text;
+    try {
+        dbf::readFile(reportPath, text);
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += '\n';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string ChangeReportPrintTitle() {
+    return "Kelvane Notice Of Files That Have Changed.  " + FormatDateTime("mmm dd, yyyy hh:nn", Now());
+}
+
+void CloseApplications(const std::string& appDir, int recNo) {
+    MORCloseOtherApps(runfiles::closeList(appDir, recNo).c_str());
+}
+
+void DeleteProfile(const std::string& appDir, int recNo) { removeFile(runfiles::profile(appDir, recNo)); }
+
+} // namespace kelvane::controller
