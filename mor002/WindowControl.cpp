@@ -112,6 +112,9 @@ public:
         }
     }
     ~Display() {
+        // A round trip before leaving: the server then has carried out every request sent so far.
+        if (m_conn && !::xcb_connection_has_error(m_conn))
+            std::free(::xcb_get_input_focus_reply(m_conn, ::xcb_get_input_focus(m_conn), nullptr));
         if (m_ewmhReady)
             ::xcb_ewmh_connection_wipe(&m_ewmh);
         if (m_conn)
@@ -186,21 +189,22 @@ public:
         ::xcb_flush(m_conn);
     }
 
-    // Asks the window's program to quit: SIGTERM to the process the window names, only when that process
-    // runs on this machine under this user and is not the caller.
-    void requestQuit(xcb_window_t window) {
+    // The program to ask to quit along with its window: the process the window names, only when that
+    // process runs on this machine under this user and is not the caller; 0 otherwise. Read before the
+    // window is asked to close, since it may be gone right after.
+    pid_t quitTarget(xcb_window_t window) {
         std::uint32_t pid = 0;
         if (::xcb_ewmh_get_wm_pid_reply(&m_ewmh, ::xcb_ewmh_get_wm_pid(&m_ewmh, window), &pid, nullptr) == 0 ||
             pid <= 1 || static_cast<pid_t>(pid) == ::getpid())
-            return;
+            return 0;
         char host[256] = {};
         ::gethostname(host, sizeof(host) - 1);
         if (stringProperty(window, m_clientMachine) != host)
-            return;
+            return 0;
         struct stat st {};
         if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != ::geteuid())
-            return;
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
+            return 0;
+        return static_cast<pid_t>(pid);
     }
 
 private:
@@ -264,8 +268,10 @@ void applyRecord(Display& display, const CloseRequest& r) {
             if (r.forceLevel == "0") {
                 display.requestClose(window);
             } else if (r.forceLevel == "1") {
+                const pid_t program = display.quitTarget(window);
                 display.requestClose(window);
-                display.requestQuit(window);
+                if (program > 0)
+                    ::kill(program, SIGTERM);
             }
         }
     }
