@@ -133,7 +133,8 @@ public:
             text(QByteArray(1, c));
         }
         flush();
-        m_cursor.setBlockFormat(blockFormat());
+        if (!m_documentEnded)
+            m_cursor.setBlockFormat(blockFormat());
         return true;
     }
 
@@ -143,6 +144,11 @@ private:
     void endGroup() {
         if (m_stack.size() <= 1)
             return;
+        if (m_stack.size() == 2) {
+            // The document's group ends: its last paragraph has no \par of its own.
+            m_cursor.setBlockFormat(blockFormat());
+            m_documentEnded = true;
+        }
         const GroupState closing = m_stack.back();
         m_stack.pop_back();
         if (closing.destination == Destination::FontTable && !m_fontName.isEmpty()) {
@@ -287,7 +293,9 @@ private:
     }
 
     void controlSymbol(char c) {
-        m_groupStart = false;
+        // "{\*\name": the destination's name still comes first in its group.
+        if (c != '*')
+            m_groupStart = false;
         switch (c) {
         case '\\':
         case '{':
@@ -434,7 +442,7 @@ private:
     QTextCursor m_cursor;
     std::vector<GroupState> m_stack;
     int m_pos = 0;
-    bool m_groupStart = false, m_starred = false;
+    bool m_groupStart = false, m_starred = false, m_documentEnded = false;
     int m_skipCount = 0;
     int m_codePage = 1252, m_defaultFont = 0;
     QByteArray m_bytes;
