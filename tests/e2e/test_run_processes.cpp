@@ -1,0 +1,193 @@
+// Whole runs with real processes: kelvane (in service mode, its clock shortly before nine and ten times
+// faster) starts the real controller, which runs items through MOR002 with their restarts, limits and lists.
+#include "AppFixture.h"
+#include "AppFolder.h"
+#include "AppPaths.h"
+#include "InstanceChannel.h"
+#include "Processes.h"
+#include "RunFiles.h"
+#include "RuntimeDir.h"
+#include "editor/RestartSettings.h"
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+struct Span {
+    double start = 0, end = 0;
+};
+
+class RunProcessTest : public test::AppFolderTest {
+protected:
+    void SetUp() override {
+        AppFolderTest::SetUp();
+        if (!fs::exists(kFaketime))
+            GTEST_SKIP() << "libfaketime is not installed";
+        installAppFolder(m_app, test::binDir());
+        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+        // job.sh NAME [SECONDS] [unmark N]: records its start and end under its name.
+        m_job = m_dir.file("job.sh");
+        test::writeText(m_job, "#!/bin/sh\necho \"$1 start $(date +%s.%N)\" >> '" + m_dir.file("jobs.out") +
+                                   "'\n[ -n \"$2\" ] && sleep \"$2\"\n[ \"$3\" = unmark ] && rm -f '" + m_app +
+                                   "/InfiniteRestarts/'\"$4\"'_ContinueRestarts.cont'\necho \"$1 end $(date +%s.%N)\" >> '" +
+                                   m_dir.file("jobs.out") + "'\n");
+        fs::permissions(m_job, fs::perms::owner_all);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        AppFolderTest::TearDown();
+    }
+
+    TSchedRecord item(std::int32_t recNo, const std::string& name, const std::string& parameters = "") {
+        TSchedRecord r = makeItem(recNo, name);
+        r.COMMAND = m_job;
+        r.PARMS = name + (parameters.empty() ? "" : " " + parameters);
+        r.WRK_DIR = m_dir.path();
+        r.INFINIWAIT = true;
+        r.MULT_INST = false;
+        return r;
+    }
+
+    // kelvane with its clock at 08:59:50 tomorrow, ten times faster, until `fakeSeconds` have passed.
+    void runKelvane(int fakeSeconds) {
+        const std::time_t now = std::time(nullptr);
+        std::time_t target = now + 86400;
+        std::tm tm {};
+        localtime_r(&target, &tm);
+        tm.tm_hour = 8;
+        tm.tm_min = 59;
+        tm.tm_sec = 50;
+        target = std::mktime(&tm);
+        test::Child kelvane = test::spawn(
+            {m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
+            {"LD_PRELOAD=" + std::string(kFaketime), "FAKETIME=+" + std::to_string(target - now) + "s x10",
+             "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+            m_dir.file("kelvane.log"));
+        test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
+        InstanceChannel::send(m_app, "2026");
+        ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+        // Controllers still tracking finish on their own; wait for their titles to go.
+        test::waitUntil([&] {
+            for (int n = 1; n <= 20; ++n)
+                if (titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(n)))
+                    return false;
+            return true;
+        }, 60000);
+    }
+
+    std::vector<std::string> logLines(std::int32_t recNo) {
+        std::vector<std::string> lines;
+        const std::string path = runfiles::executionLog(m_app, recNo);
+        if (!fs::exists(path))
+            return lines;
+        std::istringstream in(test::readText(path));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::vector<std::string> field(std::int32_t recNo, int n) {
+        std::vector<std::string> values;
+        for (const auto& line : logLines(recNo))
+            values.push_back(executionLogField(line, n));
+        return values;
+    }
+    std::map<std::string, std::vector<Span>> spans() {
+        std::map<std::string, std::vector<Span>> result;
+        std::istringstream in(fs::exists(m_dir.file("jobs.out")) ? test::readText(m_dir.file("jobs.out")) : "");
+        std::string name, word;
+        double at = 0;
+        while (in >> name >> word >> at) {
+            if (word == "start")
+                result[name].push_back({at, 0});
+            else if (!result[name].empty())
+                result[name].back().end = at;
+        }
+        return result;
+    }
+
+    std::string m_job;
+};
+
+} // namespace
+
+TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
+    insertItem(item(1, "once", "20"));
+    insertItem(item(2, "side", "20"));
+
+    TSchedRecord three = item(3, "thrice");
+    three.RSTART_EX = true;
+    three.RESTARTS = 3;
+    insertItem(three);
+    CreateRestartMarker(3);
+
+    TSchedRecord stopped = item(4, "unmarked", "1 unmark 4");
+    stopped.RSTART_EX = stopped.INFINSTART = true;
+    insertItem(stopped);
+    CreateRestartMarker(4);
+
+    TSchedRecord past = item(5, "pastStop");
+    past.RSTART_EX = past.INFINSTART = past.RUNSTOP_ON = true;
+    past.RUNSTOP_DT = EncodeDate(2026, 1, 1);
+    insertItem(past);
+    CreateRestartMarker(5);
+
+    TSchedRecord limited = item(6, "limited", "600");
+    limited.INFINIWAIT = false;
+    limited.MAXRUNTIME = 1;
+    insertItem(limited);
+
+    TSchedRecord listed = item(7, "listed");
+    listed.SIMPLER_EX = true;
+    insertItem(listed);
+    for (const char* name : {"first", "second", "third"})
+        appendRow(SimplePrgmRunListPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_job}, {"TITLE", name},
+                                           {"WRK_DIR", m_dir.path()}, {"PARMS", std::string(name) + " 5"}});
+
+    // Due every minute, still running when due again: the second run is refused; with several runs
+    // allowed, it starts.
+    for (auto [recNo, many] : {std::pair {8, false}, std::pair {9, true}}) {
+        TSchedRecord minutely = item(recNo, many ? "many" : "single", "90");
+        minutely.TYP_SC = 5;
+        minutely.TI_QTY = 1;
+        minutely.TI_UNIT = 1;
+        minutely.MULT_INST = many;
+        insertItem(minutely);
+    }
+
+    runKelvane(150); // 08:59:50 to 09:02:20
+    auto runs = spans();
+
+    EXPECT_EQ(field(1, 10), (std::vector<std::string> {"1"})) << "an item due at nine runs once";
+    ASSERT_EQ(runs["once"].size(), 1u);
+    ASSERT_EQ(runs["side"].size(), 1u);
+    EXPECT_LT(runs["side"][0].start, runs["once"][0].end) << "two items run side by side";
+    EXPECT_LT(runs["once"][0].start, runs["side"][0].end);
+
+    EXPECT_EQ(field(3, 10), (std::vector<std::string> {"1", "2", "3"}));
+    EXPECT_EQ(field(4, 10), (std::vector<std::string> {"1"})) << "the marker went during the first launch";
+    EXPECT_EQ(field(5, 27), (std::vector<std::string> {"TRUE"}));
+    EXPECT_EQ(field(6, 26), (std::vector<std::string> {"TRUE"}));
+    EXPECT_EQ(runs["limited"].size(), 1u);
+    EXPECT_EQ(runs["limited"][0].end, 0) << "stopped at its time limit";
+
+    EXPECT_EQ(field(7, 10), (std::vector<std::string> {"1", "0", "0", "0"}));
+    EXPECT_EQ(field(7, 4), (std::vector<std::string> {"listed", "first", "second", "third"}));
+    ASSERT_EQ(runs["first"].size(), 1u);
+    ASSERT_EQ(runs["second"].size(), 1u);
+    ASSERT_EQ(runs["third"].size(), 1u);
+    EXPECT_GE(runs["first"][0].start, runs["listed"][0].end);
+    EXPECT_GE(runs["second"][0].start, runs["first"][0].end);
+    EXPECT_GE(runs["third"][0].start, runs["second"][0].end);
+
+    EXPECT_EQ(runs["single"].size(), 2u) << "09:00 and 09:02; 09:01 was refused while the first run went on";
+    EXPECT_EQ(runs["many"].size(), 3u) << "09:00, 09:01 and 09:02";
+}
