@@ -1,6 +1,7 @@
 // Commands on items and settings: show, delete, duplicate, suspend, resume, setting, options.
 #include "CtlFrame.h"
 #include "CtlLogin.h"
+#include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "InstanceChannel.h"
 #include "store/AppSettings.h"
@@ -9,6 +10,7 @@
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace kelvane::ctl {
@@ -81,6 +83,21 @@ int setActive(const Command& self, Context& ctx, const std::vector<std::string>&
     return 0;
 }
 
+// As the main window's End Restarts command: a restart series in progress stops after its current launch.
+int endRestartsCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    const std::int32_t recNo = parseRecordNumber(args[0]);
+    loggedInUser(ctx);
+    existingItem(recNo);
+    const bool ended = EndRestarts(recNo);
+    std::string text = ended ? kRestartsEnded : kRestartsNotEnded;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (!ended)
+        throw CommandError(text);
+    ctx.out << text << "\n";
+    return 0;
+}
+
 int suspendCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     return setActive(self, ctx, args, false);
 }
@@ -146,6 +163,8 @@ std::vector<Command> storeCommands() {
                     duplicateCommand),
         makeCommand("suspend", "N", "suspend item N (it keeps its place but does not run)", suspendCommand),
         makeCommand("resume", "N", "resume a suspended item", resumeCommand),
+        makeCommand("end-restarts", "N", "end the restarts of item N: a run in progress stops after its current launch",
+                    endRestartsCommand),
         makeCommand("setting", "get SECTION ITEM | put SECTION ITEM VALUE", "read or change one stored setting",
                     settingCommand),
         makeCommand("options", "", "print the options record", optionsCommand),

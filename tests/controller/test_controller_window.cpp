@@ -253,6 +253,34 @@ private slots:
         QVERIFY(fs::file_size(m_dir->file("report.pdf")) > 0);
     }
 
+    void powerCommandsReachThePowerCommand() {
+        qputenv("KELVANE_RECORDER_LOG", QByteArray::fromStdString(m_dir->file("power.log")));
+        writeProfile("", "MOR-PRECMD-RESTART-PC-FORCE");
+        RecordingPrompts prompts;
+        ControllerWindow window(QString::fromStdString(m_app), "3", prompts);
+        window.start();
+        QTRY_VERIFY_WITH_TIMEOUT(window.finished(), 15000);
+        QCOMPARE(test::readText(m_dir->file("power.log")), std::string("record-command [reboot] [-i]\n"));
+        QVERIFY(!fs::exists(runfiles::profile(m_app, 3)));
+        qunsetenv("KELVANE_RECORDER_LOG");
+    }
+
+    void aPopUpMessageRunsMorGenMsgAndIsLogged() {
+        for (const char* program : {"MorGenMsg", "libMOR002.so"})
+            fs::copy_file(test::binDir() + "/" + program, m_dir->file(program));
+        test::writeText(runfiles::messageFile(m_app, 3), "{\\rtf1 Lunch is ready\\par}");
+        writeProfile("", "MOR-PRECMD-GENERAL-POPUP-MESSAGE");
+        RecordingPrompts prompts;
+        ControllerWindow window(QString::fromStdString(m_app), "3", prompts);
+        window.start();
+        QTRY_VERIFY_WITH_TIMEOUT(window.finished(), 20000);
+        QVERIFY(prompts.shown.isEmpty());
+        const std::string log = test::readText(runfiles::executionLog(m_app, 3));
+        QCOMPARE(executionLogField(log, 5), m_app + "/MorGenMsg");
+        QCOMPARE(executionLogField(log, 7), std::string("3"));
+        QCOMPARE(executionLogField(log, 6), m_app);
+    }
+
     void theCaptionNamesTheItem() {
         RecordingPrompts prompts;
         ControllerWindow window(QString::fromStdString(m_app), " 12 ", prompts);

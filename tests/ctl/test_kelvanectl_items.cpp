@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "editor/RestartSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserMaintenance.h"
 
@@ -99,4 +100,25 @@ TEST_F(KelvanectlItemsTest, OwnershipAndRights) {
     const Result unknown = add(kAdministrator, "[ITEM]\nTITEL=typo\n");
     EXPECT_EQ(unknown.err, "kelvanectl: Unknown key TITEL on line 2\n");
     EXPECT_FALSE(SchedItemExists(3));
+}
+
+TEST_F(KelvanectlItemsTest, RestartFieldsKeepTheirMarkerAndEndRestartsEndsThem) {
+    ASSERT_EQ(add(kAdministrator, "[ITEM]\nTITLE=Poll\nCOMMAND=/bin/true\nRSTART_EX=Y\nRESTARTS=3\n").status, 0);
+    EXPECT_TRUE(RestartMarkerExists(1));
+    const Result ended = ctl(kAdministrator, {"end-restarts", "1"});
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(ended.out, "Restart actions are now cancelled for the scheduled item.\n");
+    EXPECT_FALSE(RestartMarkerExists(1));
+    TSchedRecord r;
+    SchedItemGet(1, r);
+    EXPECT_FALSE(r.RSTART_EX);
+    EXPECT_EQ(r.RESTARTS, 0);
+    EXPECT_EQ(ctl(kAdministrator, {"end-restarts", "1"}).status, 1) << "nothing left to end";
+
+    test::writeText(m_dir.file("on.ini"), "[ITEM]\nRSTART_EX=Y\nINFINSTART=Y\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "1", m_dir.file("on.ini")}).status, 0);
+    EXPECT_TRUE(RestartMarkerExists(1));
+    test::writeText(m_dir.file("off.ini"), "[ITEM]\nRSTART_EX=N\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "1", m_dir.file("off.ini")}).status, 0);
+    EXPECT_FALSE(RestartMarkerExists(1));
 }
