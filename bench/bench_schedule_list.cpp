@@ -21,7 +21,9 @@ namespace {
 
 std::string g_dir;
 
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDateTime({y, mo, d, h, mi, 0, 0}); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, 0, 0});
+}
 
 void setUp() {
     if (!g_dir.empty())

@@ -8,7 +8,7 @@ namespace kelvane {
 TDateTime DosDateTime(std::time_t seconds) {
     if (seconds <= 0)
         return 0;
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&seconds, &tm);
     if (tm.tm_year + 1900 < 1980)
         return 0;

@@ -7,8 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -56,7 +56,9 @@ InstanceChannel::~InstanceChannel() {
         ::close(m_lockFd);
 }
 
-std::string InstanceChannel::socketPath(const std::string& appDir) { return runtimeDirFor(appDir) + "/socket"; }
+std::string InstanceChannel::socketPath(const std::string& appDir) {
+    return runtimeDirFor(appDir) + "/socket";
+}
 
 bool InstanceChannel::acquire() {
     const std::string lock = runtimeDirFor(m_appDir) + "/instance.lock";
@@ -73,7 +75,7 @@ bool InstanceChannel::acquire() {
 
 int InstanceChannel::listen() {
     const std::string path = socketPath(m_appDir);
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     if (m_lockFd < 0 || !fillAddress(path, addr))
         return -1;
     ::unlink(path.c_str()); // left by an instance that died; we hold the lock, so it is nobody's now
@@ -97,7 +99,7 @@ std::vector<std::string> InstanceChannel::receive() {
         const int client = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
             break;
-        ucred peer {};
+        ucred peer{};
         socklen_t length = sizeof(peer);
         // Only this user's own processes may steer the scheduler.
         if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
@@ -124,7 +126,7 @@ std::vector<std::string> InstanceChannel::receive() {
 }
 
 bool InstanceChannel::send(const std::string& appDir, const std::string& line, std::string* error) {
-    sockaddr_un addr {};
+    sockaddr_un addr{};
     std::string path;
     try {
         path = socketPath(appDir);

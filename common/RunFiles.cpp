@@ -15,21 +15,45 @@ std::string in(const std::string& appDir, const char* folder, int recNo, const c
 }
 } // namespace
 
-std::string profile(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_EP.INI"); }
-std::string description(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_EP_DESC.INI"); }
-std::string printList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_PRNLIST.TXT"); }
-std::string monitorList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_FILESMONITOR.TXT"); }
-std::string changeReport(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_FILESCHANGED.TXT"); }
-std::string closeList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_AppsToCloseList.TXT"); }
-std::string simpleRunList(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_SIMPLE_RUN_LIST.TXT"); }
-std::string lastRunMarker(const std::string& a, int r) { return in(a, "ExecProfiles", r, "_LastRunDatetime.txt"); }
-std::string executionLog(const std::string& a, int r) { return in(a, "ExecLogs", r, "_runlog.txt"); }
+std::string profile(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_EP.INI");
+}
+std::string description(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_EP_DESC.INI");
+}
+std::string printList(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_PRNLIST.TXT");
+}
+std::string monitorList(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_FILESMONITOR.TXT");
+}
+std::string changeReport(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_FILESCHANGED.TXT");
+}
+std::string closeList(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_AppsToCloseList.TXT");
+}
+std::string simpleRunList(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_SIMPLE_RUN_LIST.TXT");
+}
+std::string lastRunMarker(const std::string& a, int r) {
+    return in(a, "ExecProfiles", r, "_LastRunDatetime.txt");
+}
+std::string executionLog(const std::string& a, int r) {
+    return in(a, "ExecLogs", r, "_runlog.txt");
+}
 std::string restartMarker(const std::string& a, int r) {
     return in(a, "InfiniteRestarts", r, "_ContinueRestarts.cont");
 }
-std::string controllerProgram(const std::string& appDir) { return appDir + "/MORSchedulerController"; }
-std::string popupProgram(const std::string& appDir) { return appDir + "/MorGenMsg"; }
-std::string messageFile(const std::string& a, int r) { return in(a, "UserMsgFiles", r, ".rtf"); }
+std::string controllerProgram(const std::string& appDir) {
+    return appDir + "/MORSchedulerController";
+}
+std::string popupProgram(const std::string& appDir) {
+    return appDir + "/MorGenMsg";
+}
+std::string messageFile(const std::string& a, int r) {
+    return in(a, "UserMsgFiles", r, ".rtf");
+}
 std::string controllerParameters(const std::string& appDir, int recNo) {
     return std::to_string(recNo) + " \"" + appDir + "\"";
 }
@@ -37,18 +61,51 @@ std::string controllerParameters(const std::string& appDir, int recNo) {
 } // namespace runfiles
 
 const std::vector<std::string>& profileKeys() {
-    static const std::vector<std::string> keys = {
-        "JOB STREAM ID", "LAUNCH REQUEST ID", "REC_NO", "TITLE", "COMMAND", "PARMS", "WRK_DIR", "WAV FILE",
-        "WAV PLAY", "MAX_LOG", "LOG_FILE_NAME", "SHOWOPTS", "MAXRUNTIME", "INFINIWAIT", "INFINSTART", "RESTARTS",
-        "DELAYSECS", "RUNSTOP_ON", "RUNSTOP_DT", "TEST RUN", "TRACK_SCHEDULED_ITEM", "MULTIPLE_INSTANCES_OK",
-        "SIMPLER_EX", "EXCLUDE TIME1 ENABLED", "EXCLUDE TIME1 FROM", "EXCLUDE TIME1 TO", "EXCLUDE TIME2 ENABLED",
-        "EXCLUDE TIME2 FROM", "EXCLUDE TIME2 TO", "EXCLUDE TIME3 ENABLED", "EXCLUDE TIME3 FROM", "EXCLUDE TIME3 TO",
-        "EXCLUDE TIME4 ENABLED", "EXCLUDE TIME4 FROM", "EXCLUDE TIME4 TO", "DRIVE1", "MN_MG_DR1", "CONFIRM",
-        "DESC_SIZE"};
+    static const std::vector<std::string> keys = {"JOB STREAM ID",
+                                                  "LAUNCH REQUEST ID",
+                                                  "REC_NO",
+                                                  "TITLE",
+                                                  "COMMAND",
+                                                  "PARMS",
+                                                  "WRK_DIR",
+                                                  "WAV FILE",
+                                                  "WAV PLAY",
+                                                  "MAX_LOG",
+                                                  "LOG_FILE_NAME",
+                                                  "SHOWOPTS",
+                                                  "MAXRUNTIME",
+                                                  "INFINIWAIT",
+                                                  "INFINSTART",
+                                                  "RESTARTS",
+                                                  "DELAYSECS",
+                                                  "RUNSTOP_ON",
+                                                  "RUNSTOP_DT",
+                                                  "TEST RUN",
+                                                  "TRACK_SCHEDULED_ITEM",
+                                                  "MULTIPLE_INSTANCES_OK",
+                                                  "SIMPLER_EX",
+                                                  "EXCLUDE TIME1 ENABLED",
+                                                  "EXCLUDE TIME1 FROM",
+                                                  "EXCLUDE TIME1 TO",
+                                                  "EXCLUDE TIME2 ENABLED",
+                                                  "EXCLUDE TIME2 FROM",
+                                                  "EXCLUDE TIME2 TO",
+                                                  "EXCLUDE TIME3 ENABLED",
+                                                  "EXCLUDE TIME3 FROM",
+                                                  "EXCLUDE TIME3 TO",
+                                                  "EXCLUDE TIME4 ENABLED",
+                                                  "EXCLUDE TIME4 FROM",
+                                                  "EXCLUDE TIME4 TO",
+                                                  "DRIVE1",
+                                                  "MN_MG_DR1",
+                                                  "CONFIRM",
+                                                  "DESC_SIZE"};
     return keys;
 }
 
-std::string profileBoolean(bool value) { return value ? "1" : "0"; }
+std::string profileBoolean(bool value) {
+    return value ? "1" : "0";
+}
 
 std::string profileNumber(double value) {
     char buf[64];
@@ -69,18 +126,23 @@ std::string showCodeFor(const std::string& option) {
     return {};
 }
 
-std::string launchStamp(TDateTime value) { return FormatDateTime("yyyy-mm-dd_hh-nn-ss", value); }
+std::string launchStamp(TDateTime value) {
+    return FormatDateTime("yyyy-mm-dd_hh-nn-ss", value);
+}
 
-std::string minuteStamp(TDateTime value) { return FormatDateTime("yyyy-mm-dd-hh:mm:am/pm", value); }
+std::string minuteStamp(TDateTime value) {
+    return FormatDateTime("yyyy-mm-dd-hh:mm:am/pm", value);
+}
 
-std::string logStamp(TDateTime value) { return FormatDateTime("mmm dd, yyyy hh:mm:ss am/pm", value); }
+std::string logStamp(TDateTime value) {
+    return FormatDateTime("mmm dd, yyyy hh:mm:ss am/pm", value);
+}
 
 std::string printListLine(const std::string& path, const std::string& kind, long copies) {
     return path + kListDelimiters + kind + kListDelimiters + std::to_string(copies) + kListDelimiters + "\r\n";
 }
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 std::string plainNumber(double value) {
     char buf[64];
@@ -104,11 +166,10 @@ std::string closeListRecord(const CloseRecord& r) {
 std::string simpleRunListLine(const std::string& launchRequestId, const std::string& logPath,
                               const std::string& program, const std::string& title, const std::string& workingDir,
                               const std::string& parameters) {
-    const std::string fields[] = {launchRequestId, logPath,    program,
-                                  title.find_first_not_of(' ') == std::string::npos ? "NO TITLE SPECIFIED" : title,
-                                  workingDir,
-                                  parameters.find_first_not_of(' ') == std::string::npos ? "NO PARMS SPECIFIED"
-                                                                                           : parameters};
+    const std::string fields[] = {
+        launchRequestId, logPath,
+        program,         title.find_first_not_of(' ') == std::string::npos ? "NO TITLE SPECIFIED" : title,
+        workingDir,      parameters.find_first_not_of(' ') == std::string::npos ? "NO PARMS SPECIFIED" : parameters};
     std::string line;
     for (const auto& f : fields)
         line += f + '\x03';
@@ -119,11 +180,11 @@ std::string changeReportEntry(const std::string& path, const std::string& before
                               const std::string& afterModified, const std::string& beforeCreated,
                               const std::string& afterCreated, const std::string& beforeSize,
                               const std::string& afterSize) {
-    const std::string pieces[] = {"File Name Found To Change: " + path, "Before Modify Datetime: " + beforeModified,
-                                  "After Modify Datetime:  " + afterModified,
-                                  "Before Create Datetime: " + beforeCreated,
-                                  "After Create  Datetime: " + afterCreated, "Before File Size:       " + beforeSize,
-                                  "After File Size:        " + afterSize, std::string(47, '=')};
+    const std::string pieces[] = {
+        "File Name Found To Change: " + path,       "Before Modify Datetime: " + beforeModified,
+        "After Modify Datetime:  " + afterModified, "Before Create Datetime: " + beforeCreated,
+        "After Create  Datetime: " + afterCreated,  "Before File Size:       " + beforeSize,
+        "After File Size:        " + afterSize,     std::string(47, '=')};
     std::string entry;
     for (std::size_t i = 0; i < 8; ++i)
         entry += pieces[i] + (i + 1 < 8 ? "\r" : "\r\n");

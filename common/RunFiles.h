@@ -13,19 +13,19 @@ namespace kelvane {
 
 // Where they live, for item `recNo` of the application folder `appDir`.
 namespace runfiles {
-std::string profile(const std::string& appDir, int recNo);        // ExecProfiles/<recno>_EP.INI
-std::string description(const std::string& appDir, int recNo);    // ExecProfiles/<recno>_EP_DESC.INI
-std::string printList(const std::string& appDir, int recNo);      // ExecProfiles/<recno>_PRNLIST.TXT
-std::string monitorList(const std::string& appDir, int recNo);    // ExecProfiles/<recno>_FILESMONITOR.TXT
-std::string changeReport(const std::string& appDir, int recNo);   // ExecProfiles/<recno>_FILESCHANGED.TXT
-std::string closeList(const std::string& appDir, int recNo);      // ExecProfiles/<recno>_AppsToCloseList.TXT
-std::string simpleRunList(const std::string& appDir, int recNo);  // ExecProfiles/<recno>_SIMPLE_RUN_LIST.TXT
-std::string lastRunMarker(const std::string& appDir, int recNo);  // ExecProfiles/<recno>_LastRunDatetime.txt
-std::string executionLog(const std::string& appDir, int recNo);   // ExecLogs/<recno>_runlog.txt
-std::string restartMarker(const std::string& appDir, int recNo);  // InfiniteRestarts/<recno>_ContinueRestarts.cont
-std::string controllerProgram(const std::string& appDir);         // MORSchedulerController
-std::string popupProgram(const std::string& appDir);              // MorGenMsg
-std::string messageFile(const std::string& appDir, int recNo);    // UserMsgFiles/<recno>.rtf
+std::string profile(const std::string& appDir, int recNo);       // ExecProfiles/<recno>_EP.INI
+std::string description(const std::string& appDir, int recNo);   // ExecProfiles/<recno>_EP_DESC.INI
+std::string printList(const std::string& appDir, int recNo);     // ExecProfiles/<recno>_PRNLIST.TXT
+std::string monitorList(const std::string& appDir, int recNo);   // ExecProfiles/<recno>_FILESMONITOR.TXT
+std::string changeReport(const std::string& appDir, int recNo);  // ExecProfiles/<recno>_FILESCHANGED.TXT
+std::string closeList(const std::string& appDir, int recNo);     // ExecProfiles/<recno>_AppsToCloseList.TXT
+std::string simpleRunList(const std::string& appDir, int recNo); // ExecProfiles/<recno>_SIMPLE_RUN_LIST.TXT
+std::string lastRunMarker(const std::string& appDir, int recNo); // ExecProfiles/<recno>_LastRunDatetime.txt
+std::string executionLog(const std::string& appDir, int recNo);  // ExecLogs/<recno>_runlog.txt
+std::string restartMarker(const std::string& appDir, int recNo); // InfiniteRestarts/<recno>_ContinueRestarts.cont
+std::string controllerProgram(const std::string& appDir);        // MORSchedulerController
+std::string popupProgram(const std::string& appDir);             // MorGenMsg
+std::string messageFile(const std::string& appDir, int recNo);   // UserMsgFiles/<recno>.rtf
 // The controller's parameters: the record number, a blank, the application folder in double quotes.
 std::string controllerParameters(const std::string& appDir, int recNo);
 } // namespace runfiles
@@ -35,8 +35,8 @@ constexpr const char* kProfileSection = "RECORD INFO";
 const std::vector<std::string>& profileKeys();
 
 // Value forms of the profile.
-std::string profileBoolean(bool value);         // "1" / "0"
-std::string profileNumber(double value);        // shortest decimal form, "." as the separator
+std::string profileBoolean(bool value);            // "1" / "0"
+std::string profileNumber(double value);           // shortest decimal form, "." as the separator
 bool profileBooleanValue(const std::string& text); // any non-zero integer counts as true
 // The window show code written for the editor's display option ("0" -> 1, "1" -> 4, ... "5" -> 0, else "").
 std::string showCodeFor(const std::string& displayOption);

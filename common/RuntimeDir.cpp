@@ -98,7 +98,9 @@ TitleHold::~TitleHold() {
         ::close(m_fd);
 }
 
-TitleHold::TitleHold(TitleHold&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+TitleHold::TitleHold(TitleHold&& other) noexcept : m_fd(other.m_fd) {
+    other.m_fd = -1;
+}
 
 TitleHold& TitleHold::operator=(TitleHold&& other) noexcept {
     if (this != &other) {

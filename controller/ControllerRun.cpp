@@ -69,11 +69,15 @@ void printCopies(const std::string& file, long copies, int& requests) {
     }
 }
 
-void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+void removeFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
 } // namespace
 
-std::string ControllerCaption(const std::string& recordNumber) { return "MOR CONTROLLER ID: " + trimmed(recordNumber); }
+std::string ControllerCaption(const std::string& recordNumber) {
+    return "MOR CONTROLLER ID: " + trimmed(recordNumber);
+}
 
 ControllerProfile ReadControllerProfile(const std::string& appDir, int recNo) {
     ControllerProfile p;
@@ -260,8 +264,8 @@ MonitorOutcome CheckMonitoredFiles(const std::string& appDir, int recNo, const s
             const std::string afterSize = plainNumber(now.size);
             if (afterModified == beforeModified && afterCreated == beforeCreated && afterSize == beforeSize)
                 continue;
-            report << changeReportEntry(path, beforeModified, afterModified, beforeCreated, afterCreated,
-                                        beforeSize, afterSize);
+            report << changeReportEntry(path, beforeModified, afterModified, beforeCreated, afterCreated, beforeSize,
+                                        afterSize);
             report.flush();
             if (!report)
                 throw std::runtime_error("cannot write the change report");
@@ -303,6 +307,8 @@ void CloseApplications(const std::string& appDir, int recNo) {
     MORCloseOtherApps(runfiles::closeList(appDir, recNo).c_str());
 }
 
-void DeleteProfile(const std::string& appDir, int recNo) { removeFile(runfiles::profile(appDir, recNo)); }
+void DeleteProfile(const std::string& appDir, int recNo) {
+    removeFile(runfiles::profile(appDir, recNo));
+}
 
 } // namespace kelvane::controller

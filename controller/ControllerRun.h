@@ -31,8 +31,18 @@ ControllerProfile ReadControllerProfile(const std::string& appDir, int recNo);
 // The description file with CR LF line ends; empty when the file is missing or "DESC_SIZE" is not a number.
 std::string ReadDescription(const std::string& appDir, int recNo, const std::string& descSize);
 
-enum class CommandKind { Shutdown, ShutdownForce, Restart, RestartForce, Popup, Print, Monitor, CloseApps, Missing,
-                         Ordinary };
+enum class CommandKind {
+    Shutdown,
+    ShutdownForce,
+    Restart,
+    RestartForce,
+    Popup,
+    Print,
+    Monitor,
+    CloseApps,
+    Missing,
+    Ordinary
+};
 CommandKind CommandKindOf(const std::string& command);
 
 // Deletes the profile, then asks for the power action of the operating-system family (2000: the first

@@ -49,7 +49,8 @@ void printHelp(std::ostream& out) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
-        for (auto group : {installCommands, itemFileCommands, storeCommands, engineCommands, launchCommands, userCommands, shellCommands})
+        for (auto group : {installCommands, itemFileCommands, storeCommands, engineCommands, launchCommands,
+                           userCommands, shellCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;
@@ -128,8 +129,8 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
         if (!command)
             throw UsageError("unknown command \"" + name + "\" (see kelvanectl --help)");
         if (rest.size() == 1 && rest[0] == "--help") {
-            out << "Usage: kelvanectl " << command->name << (command->usage.empty() ? "" : " " + command->usage)
-                << "\n" << command->summary << "\n";
+            out << "Usage: kelvanectl " << command->name << (command->usage.empty() ? "" : " " + command->usage) << "\n"
+                << command->summary << "\n";
             return 0;
         }
         if (appDir.empty())

@@ -2,15 +2,15 @@
 
 #include "AppSecrets.h"
 #include "IniFile.h"
+#include "dbf/FileIo.h"
 #include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/Login.h"
 #include "users/UserMaintenance.h"
-#include "dbf/FileIo.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ std::optional<std::string> readTerminal(const char* prompt) {
     int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0)
         return std::nullopt;
-    termios saved {};
+    termios saved{};
     const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
     if (isTerminal) {
         termios quiet = saved;

@@ -1,22 +1,22 @@
 // Defining items without a window: add, edit, export.
 #include "CtlFrame.h"
 #include "CtlLogin.h"
+#include "InstanceChannel.h"
 #include "dbf/FileIo.h"
 #include "editor/ItemFile.h"
 #include "editor/ItemSave.h"
 #include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
-#include "InstanceChannel.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
 
 #include <algorithm>
-#include <unistd.h>
 #include <iostream>
 #include <iterator>
 #include <ostream>
+#include <unistd.h>
 
 namespace kelvane::ctl {
 
@@ -52,9 +52,9 @@ bool wasGiven(const std::vector<std::string>& given, const char* key) {
 std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user) {
     EditorValues values = ValuesFromRecord(record, mode);
     if (record.TYP_SC == 5 && (record.TI_UNIT == 2 || record.TI_UNIT == 3)) {
-        const auto check = CheckWeeklyIntervalExclusion(
-            record.TI_UNIT == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours, record.TI_QTY,
-            record.SC_BG_DT, values.excludedDays);
+        const auto check =
+            CheckWeeklyIntervalExclusion(record.TI_UNIT == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours,
+                                         record.TI_QTY, record.SC_BG_DT, values.excludedDays);
         if (!check.keep)
             ctx.err << forTerminal(check.message) << "\n";
     }
@@ -110,7 +110,6 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     ctx.out << recNo << "\n";
     return 0;
 }
-
 
 int editCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 2, 2);

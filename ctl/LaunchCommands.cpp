@@ -83,7 +83,8 @@ int logsCommand(const Command& self, Context& ctx, const std::vector<std::string
             continue;
         std::string row;
         for (const auto& f : t.fields()) {
-            std::string value = f.type == 'N' && f.decimals > 0 ? IsoDateTime(t.getDouble(f.name)) : t.getString(f.name);
+            std::string value =
+                f.type == 'N' && f.decimals > 0 ? IsoDateTime(t.getDouble(f.name)) : t.getString(f.name);
             if (f.name == "RN_DATETM" || f.name == "FILE_CRDT" || f.name == "FILE_WRDT")
                 value = t.getDouble(f.name) == 0 ? "" : IsoDateTime(t.getDouble(f.name));
             row += (row.empty() ? "" : "\t") + value;

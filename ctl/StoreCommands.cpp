@@ -1,9 +1,9 @@
 // Commands on items and settings: show, delete, duplicate, suspend, resume, setting, options.
 #include "CtlFrame.h"
 #include "CtlLogin.h"
+#include "InstanceChannel.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
-#include "InstanceChannel.h"
 #include "store/AppSettings.h"
 #include "store/ItemText.h"
 #include "store/MORKelvaneDBTools.h"
@@ -17,9 +17,10 @@ namespace kelvane::ctl {
 
 namespace {
 
-
 // A running kelvane of the folder shows the change at once; without one there is nobody to tell.
-void notifyKelvane(const Context& ctx, const std::string& line) { InstanceChannel::send(ctx.appDir, line); }
+void notifyKelvane(const Context& ctx, const std::string& line) {
+    InstanceChannel::send(ctx.appDir, line);
+}
 
 void refuseUnless(const TCurrentUser& user, ItemCommand command, const TSchedRecord& item) {
     if (auto refusal = AccessRefusal(user, command, item.AUTHOR))
@@ -55,7 +56,8 @@ int duplicateCommand(const Command& self, Context& ctx, const std::vector<std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--desc" && i + 1 < args.size()) {
             description = args[i + 1];
-            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             break;
         }
     }
@@ -159,8 +161,7 @@ std::vector<Command> storeCommands() {
     return {
         makeCommand("show", "N", "print every column of item N as COLUMN=value lines", showCommand),
         makeCommand("delete", "N", "delete item N with everything that belongs to it", deleteCommand),
-        makeCommand("duplicate", "N [--desc TEXT]", "duplicate item N; prints the new record number",
-                    duplicateCommand),
+        makeCommand("duplicate", "N [--desc TEXT]", "duplicate item N; prints the new record number", duplicateCommand),
         makeCommand("suspend", "N", "suspend item N (it keeps its place but does not run)", suspendCommand),
         makeCommand("resume", "N", "resume a suspended item", resumeCommand),
         makeCommand("end-restarts", "N", "end the restarts of item N: a run in progress stops after its current launch",

@@ -1,8 +1,8 @@
 // kelvane: the scheduler's main program.
 #include "AppPaths.h"
 #include "AppSecrets.h"
-#include "shell/CommandLine.h"
 #include "InstanceChannel.h"
+#include "shell/CommandLine.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -47,7 +47,9 @@ int integerValue(const std::string& text) {
     }
 }
 
-std::string orBlank(const std::string& text) { return text.empty() ? std::string(" ") : text; }
+std::string orBlank(const std::string& text) {
+    return text.empty() ? std::string(" ") : text;
+}
 
 void readProfile(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.profilePath = runfiles::profile(appDir, recNo);
@@ -177,7 +179,9 @@ void measureElapsed(LaunchRecord& r) {
     DateTimeDiffUsingDoubles(&r.start, &r.end, &days, &r.elapsedMinutes, &r.elapsedSeconds);
 }
 
-bool markerExists(const LaunchRecord& r) { return dbf::fileExists(r.restartMarkerPath); }
+bool markerExists(const LaunchRecord& r) {
+    return dbf::fileExists(r.restartMarkerPath);
+}
 
 void itemRun(LaunchRecord& r) {
     r.launchNumber = 0;

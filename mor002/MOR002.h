@@ -20,8 +20,7 @@ extern "C" {
 // Starts a program (an executable file, its parameters split into words without any shell) or opens a
 // document (with xdg-open), in the working directory, and returns at once. The caller learns nothing of
 // success. Always 0.
-MOR002_API int MORLaunchNoWait(const char* file, const char* parameters, const char* workingDirectory,
-                               int showCommand);
+MOR002_API int MORLaunchNoWait(const char* file, const char* parameters, const char* workingDirectory, int showCommand);
 
 // Hands a file to the print command (KELVANE_PRINT_COMMAND, default "lp") and waits for it to accept it:
 // 0 when it did, 1 when not. For a print command that cannot be started, `errorText` (at least 70 bytes)
@@ -119,8 +118,7 @@ MOR002_API int MORGetUserAndComputer(char* user, char* computer);
 MOR002_API int MORGetFileVerInfo(const char* file, char* fileVersion, char* productName, char* productVersion,
                                  char* companyName);
 // Whole days (calendar-day boundaries), minutes and seconds from start to end, truncated toward zero.
-MOR002_API void DateTimeDiffUsingDoubles(const double* start, const double* end, int* days, int* minutes,
-                                         int* seconds);
+MOR002_API void DateTimeDiffUsingDoubles(const double* start, const double* end, int* days, int* minutes, int* seconds);
 // The date-time's day and hour and minute plus `minutes` (seconds dropped); 0 on a fault.
 MOR002_API double DateTimeAddMinutes(double dateTime, double minutes);
 

@@ -29,19 +29,43 @@ int powerRequest(const char* verb, bool force) {
 
 extern "C" {
 
-int MORPCShutdownPowerOff() { return powerRequest("poweroff", false); }
-int MORPCShutdownPowerOffForce() { return powerRequest("poweroff", true); }
-int MORPCReboot() { return powerRequest("reboot", false); }
-int MORPCRebootForce() { return powerRequest("reboot", true); }
-int MORPCShutdown() { return powerRequest("halt", false); }
-int MORPCShutdownForce() { return powerRequest("halt", true); }
-int MORPCPowerOff() { return powerRequest("poweroff", false); }
-int MORPCPowerOffForce() { return powerRequest("poweroff", true); }
+int MORPCShutdownPowerOff() {
+    return powerRequest("poweroff", false);
+}
+int MORPCShutdownPowerOffForce() {
+    return powerRequest("poweroff", true);
+}
+int MORPCReboot() {
+    return powerRequest("reboot", false);
+}
+int MORPCRebootForce() {
+    return powerRequest("reboot", true);
+}
+int MORPCShutdown() {
+    return powerRequest("halt", false);
+}
+int MORPCShutdownForce() {
+    return powerRequest("halt", true);
+}
+int MORPCPowerOff() {
+    return powerRequest("poweroff", false);
+}
+int MORPCPowerOffForce() {
+    return powerRequest("poweroff", true);
+}
 
 // The privilege step of the other family has no counterpart: polkit decides when the request arrives.
-int MORPCShutdownPowerOff_NT() { return powerRequest("poweroff", false); }
-int MORPCShutdownPowerOff_NTForce() { return powerRequest("poweroff", true); }
-int MORPCRestart_NT() { return powerRequest("reboot", false); }
-int MORPCRestart_NTForce() { return powerRequest("reboot", true); }
+int MORPCShutdownPowerOff_NT() {
+    return powerRequest("poweroff", false);
+}
+int MORPCShutdownPowerOff_NTForce() {
+    return powerRequest("poweroff", true);
+}
+int MORPCRestart_NT() {
+    return powerRequest("reboot", false);
+}
+int MORPCRestart_NTForce() {
+    return powerRequest("reboot", true);
+}
 
 } // extern "C"

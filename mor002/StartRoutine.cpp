@@ -66,7 +66,8 @@ bool isExecutableFile(const std::string& path) {
 }
 
 // Runs in the child after fork: never returns. `output`, when not -1, receives standard output.
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory, int output = -1) {
+[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                            int output = -1) {
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);

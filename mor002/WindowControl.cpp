@@ -4,11 +4,11 @@
 #include "MOR002.h"
 #include "RuntimeDir.h"
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
-#include <array>
 #include <dlfcn.h>
 #include <filesystem>
 #include <locale.h>
@@ -101,7 +101,7 @@ public:
         m_delete = atom("WM_DELETE_WINDOW");
         m_clientMachine = atom("WM_CLIENT_MACHINE");
         if (m_ewmhReady) {
-            xcb_ewmh_get_atoms_reply_t supported {};
+            xcb_ewmh_get_atoms_reply_t supported{};
             if (::xcb_ewmh_get_supported_reply(&m_ewmh, ::xcb_ewmh_get_supported(&m_ewmh, m_screen), &supported,
                                                nullptr)) {
                 for (std::uint32_t i = 0; i < supported.atoms_len; ++i)
@@ -129,9 +129,8 @@ public:
     // mapped children of the root.
     std::vector<xcb_window_t> topLevelWindows() {
         std::vector<xcb_window_t> windows;
-        xcb_ewmh_get_windows_reply_t list {};
-        if (::xcb_ewmh_get_client_list_reply(&m_ewmh, ::xcb_ewmh_get_client_list(&m_ewmh, m_screen), &list,
-                                             nullptr)) {
+        xcb_ewmh_get_windows_reply_t list{};
+        if (::xcb_ewmh_get_client_list_reply(&m_ewmh, ::xcb_ewmh_get_client_list(&m_ewmh, m_screen), &list, nullptr)) {
             windows.assign(list.windows, list.windows + list.windows_len);
             ::xcb_ewmh_get_windows_reply_wipe(&list);
             if (!windows.empty())
@@ -156,7 +155,7 @@ public:
 
     std::string title(xcb_window_t window) {
         std::string text;
-        xcb_ewmh_get_utf8_strings_reply_t name {};
+        xcb_ewmh_get_utf8_strings_reply_t name{};
         if (::xcb_ewmh_get_wm_name_reply(&m_ewmh, ::xcb_ewmh_get_wm_name(&m_ewmh, window), &name, nullptr)) {
             text.assign(name.strings, name.strings_len);
             ::xcb_ewmh_get_utf8_strings_reply_wipe(&name);
@@ -177,7 +176,7 @@ public:
             ::xcb_ewmh_request_close_window(&m_ewmh, m_screen, window, XCB_CURRENT_TIME,
                                             XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
         } else if (supportsDelete(window)) {
-            xcb_client_message_event_t event {};
+            xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
             event.format = 32;
             event.window = window;
@@ -231,8 +230,8 @@ private:
 
     bool supportsDelete(xcb_window_t window) {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            ::xcb_get_property_reply(
-                m_conn, ::xcb_get_property(m_conn, 0, window, m_protocols, XCB_ATOM_ATOM, 0, 64), nullptr),
+            ::xcb_get_property_reply(m_conn, ::xcb_get_property(m_conn, 0, window, m_protocols, XCB_ATOM_ATOM, 0, 64),
+                                     nullptr),
             &std::free);
         if (!reply || reply->format != 32)
             return false;
@@ -245,7 +244,7 @@ private:
     }
 
     xcb_connection_t* m_conn = nullptr;
-    xcb_ewmh_connection_t m_ewmh {};
+    xcb_ewmh_connection_t m_ewmh{};
     int m_screen = 0;
     bool m_ewmhReady = false, m_managerCloses = false;
     xcb_atom_t m_protocols = XCB_ATOM_NONE, m_delete = XCB_ATOM_NONE, m_clientMachine = XCB_ATOM_NONE;
@@ -287,7 +286,7 @@ std::string valueAfterEquals(const std::string& line) {
 
 // The folder this library was loaded from: the application folder.
 std::string libraryFolder() {
-    Dl_info info {};
+    Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&MORWinTitleExists), &info) == 0 || !info.dli_fname)
         return ".";
     std::error_code ec;

@@ -103,7 +103,9 @@ FilesMonitoredChangeDialog::FilesMonitoredChangeDialog(const QString& reportText
     resize(640, 420);
 }
 
-QString FilesMonitoredChangeDialog::reportText() const { return m_text->toPlainText(); }
+QString FilesMonitoredChangeDialog::reportText() const {
+    return m_text->toPlainText();
+}
 
 void FilesMonitoredChangeDialog::copyReport() {
     m_text->selectAll();
@@ -125,6 +127,8 @@ void FilesMonitoredChangeDialog::printReport() {
         m_text->document()->print(&printer);
 }
 
-void FilesMonitoredChangeDialog::setPrinterForTests(QPrinter* printer) { g_testPrinter = printer; }
+void FilesMonitoredChangeDialog::setPrinterForTests(QPrinter* printer) {
+    g_testPrinter = printer;
+}
 
 } // namespace kelvane::controller::ui

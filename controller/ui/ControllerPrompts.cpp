@@ -41,7 +41,9 @@ void HeadlessPrompts::information(QWidget*, const QString& text) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(m_caption), qPrintable(text));
 }
 
-void HeadlessPrompts::timedNotice(QWidget* parent, const QString& text, int) { information(parent, text); }
+void HeadlessPrompts::timedNotice(QWidget* parent, const QString& text, int) {
+    information(parent, text);
+}
 
 bool HeadlessPrompts::confirmLaunch(QWidget* parent, const QString& title, const QString&, const QString&) {
     information(parent, QStringLiteral("The item \"%1\" asks for confirmation, and there is no display to ask on: "

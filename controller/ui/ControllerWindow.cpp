@@ -15,7 +15,9 @@
 namespace kelvane::controller::ui {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 ControllerWindow::ControllerWindow(QString appDir, QString recordNumber, ControllerPrompts& prompts, QWidget* parent)
@@ -67,8 +69,7 @@ void ControllerWindow::performRun() {
     const ControllerProfile profile = ReadControllerProfile(m_appDir.toStdString(), m_recNo);
     m_soundGiven = profile.soundGiven();
     const std::string description = ReadDescription(m_appDir.toStdString(), m_recNo, profile.descSize);
-    if (profile.mustConfirm() &&
-        !m_prompts.confirmLaunch(this, q(profile.title), q(profile.command), q(description))) {
+    if (profile.mustConfirm() && !m_prompts.confirmLaunch(this, q(profile.title), q(profile.command), q(description))) {
         m_soundGiven = false; // nothing plays: the run ends here
         finish();
         return;

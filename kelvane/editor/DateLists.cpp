@@ -38,13 +38,19 @@ void loadAll(const std::string& table, const char* column, std::unordered_map<st
     TableClose(handle);
 }
 
-long dayNumber(TDateTime value) { return static_cast<long>(std::floor(TotalMilliseconds(value) / 86400000.0)); }
+long dayNumber(TDateTime value) {
+    return static_cast<long>(std::floor(TotalMilliseconds(value) / 86400000.0));
+}
 
 } // namespace
 
-void DeleteExcludedDatesForItem(std::int32_t recNo) { deleteItemRows(DatesToExcludeForRecNoPath(), recNo, true); }
+void DeleteExcludedDatesForItem(std::int32_t recNo) {
+    deleteItemRows(DatesToExcludeForRecNoPath(), recNo, true);
+}
 
-void DeleteCustomRunDatesForItem(std::int32_t recNo) { deleteItemRows(DatesToIncludeForRecNoPath(), recNo, true); }
+void DeleteCustomRunDatesForItem(std::int32_t recNo) {
+    deleteItemRows(DatesToIncludeForRecNoPath(), recNo, true);
+}
 
 void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates) {
     loadDates(DatesToExcludeForRecNoPath(), "EXCLUDE_DT", recNo, dates);
@@ -62,7 +68,7 @@ bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date) {
         if (value == 0)
             break;
         const DateParts e = DecodeDateTime(value);
-        if (e.year == kMonthDayYear ? (e.month == d.month && e.day == d.day)
+        if (e.year == kMonthDayYear     ? (e.month == d.month && e.day == d.day)
             : e.year == kWholeMonthYear ? e.month == d.month
                                         : (e.year == d.year && e.month == d.month && e.day == d.day))
             return true;
@@ -74,7 +80,9 @@ TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference) {
     const DateParts r = DecodeDateTime(reference);
     const TDateTime rMinute = EncodeDateTime({r.year, r.month, r.day, r.hour, r.minute, 0, 0});
     const int rTime = r.hour * 60 + r.minute;
-    auto at = [](int y, int m, int d, int minutes) { return EncodeDateTime({y, m, d, minutes / 60, minutes % 60, 0, 0}); };
+    auto at = [](int y, int m, int d, int minutes) {
+        return EncodeDateTime({y, m, d, minutes / 60, minutes % 60, 0, 0});
+    };
     TDateTime best = kNoCustomDate;
     for (TDateTime value : dates) {
         if (value == 0)

@@ -13,7 +13,9 @@ namespace kelvane {
 
 namespace {
 
-std::string where(const std::string& key, int line) { return key + " on line " + std::to_string(line); }
+std::string where(const std::string& key, int line) {
+    return key + " on line " + std::to_string(line);
+}
 
 bool parseInt(const std::string& text, long long& out) {
     auto res = std::from_chars(text.data(), text.data() + text.size(), out);

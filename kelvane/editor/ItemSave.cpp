@@ -19,10 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A date picker's day at a time picker's hour and minute; seconds dropped.
-TDateTime dateAtTime(TDateTime date, TDateTime time) { return CombineDateAndTime(date, time); }
+TDateTime dateAtTime(TDateTime date, TDateTime time) {
+    return CombineDateAndTime(date, time);
+}
 
 int integerText(const std::string& text) {
     const std::string t = trimmed(text);
@@ -205,8 +209,10 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
     const std::string creator = mode == EditorMode::Add && r.AUTHOR.empty() ? user.userId : r.AUTHOR;
     if (creator != user.userId && user.userId != kAdministrator) {
         SaveResult result;
-        result.message = "Your user id, " + user.userId + ", does not have proper authority to modify this scheduled "
-                         "task.  Only the owner of user id " + creator + " may modify this scheduled task.";
+        result.message = "Your user id, " + user.userId +
+                         ", does not have proper authority to modify this scheduled "
+                         "task.  Only the owner of user id " +
+                         creator + " may modify this scheduled task.";
         return result;
     }
     r.AUTHOR = creator;
@@ -365,17 +371,18 @@ EditorValues ValuesFromRecord(const TSchedRecord& r, EditorMode mode) {
 WeeklyIntervalCheck CheckWeeklyIntervalExclusion(IntervalUnitKind unit, int quantity, TDateTime begin,
                                                  std::array<bool, 7>& excludedDays) {
     WeeklyIntervalCheck check;
-    const bool wholeWeeks = unit == IntervalUnitKind::Days ? quantity > 0 && quantity % 7 == 0
-                                                           : quantity >= 168 && quantity % 168 == 0;
+    const bool wholeWeeks =
+        unit == IntervalUnitKind::Days ? quantity > 0 && quantity % 7 == 0 : quantity >= 168 && quantity % 168 == 0;
     const int weekday = DayOfWeek(begin);
     if (!wholeWeeks || !excludedDays[weekday - 1])
         return check;
     const std::string day = DayName(weekday);
     check.keep = false;
     check.weekday = weekday;
-    check.message = "Exclusion for " + day + " will be removed.\nThis is necessary because your interval\nis equal "
-                    "to 7 days and your Begin Schedule\nday of week is " + day +
-                    ".  This would result in\nyour schedule never running on " + day + ".";
+    check.message = "Exclusion for " + day +
+                    " will be removed.\nThis is necessary because your interval\nis equal "
+                    "to 7 days and your Begin Schedule\nday of week is " +
+                    day + ".  This would result in\nyour schedule never running on " + day + ".";
     excludedDays[weekday - 1] = false;
     return check;
 }

@@ -30,7 +30,7 @@ struct EditorValues {
     TDateTime yearTime = 0;
     TDateTime intervalTime = 0;
     int quantityIndex = 0, unitIndex = 0; // quantity 1 = index 0; unit 1 (minutes) = index 0
-    std::array<bool, 7> excludedDays{};    // Sunday .. Saturday
+    std::array<bool, 7> excludedDays{};   // Sunday .. Saturday
     std::string title, command, parameters, workingDirectory, description, document, soundFile;
     bool playBefore = true;
     bool confirm = false;
@@ -42,8 +42,8 @@ struct EditorValues {
 };
 
 struct SaveResult {
-    bool saved = false;          // false: refused by `message`, nothing written but the utility-list removals
-    std::string message;         // the refusal, or "Record already in use!" after a failed write
+    bool saved = false;  // false: refused by `message`, nothing written but the utility-list removals
+    std::string message; // the refusal, or "Record already in use!" after a failed write
     std::int32_t recNo = 0;
     int refreshCode = 0;         // 108 for an added item, 109 for a changed one
     std::string adminUpdateNote; // "System error determining Admin update status" when that happened
@@ -67,7 +67,7 @@ EditorValues ValuesFromRecord(const TSchedRecord& record, EditorMode mode);
 // The weekly interval rule: with an interval of whole weeks (days: a multiple of 7; hours: 168 or a
 // multiple of it) the item would always land on the begin's weekday, so that weekday cannot be excluded.
 struct WeeklyIntervalCheck {
-    bool keep = true;       // false: `weekday` (1 = Sunday) was removed from the exclusions
+    bool keep = true; // false: `weekday` (1 = Sunday) was removed from the exclusions
     int weekday = 0;
     std::string message;
 };

@@ -12,9 +12,13 @@
 
 namespace kelvane {
 
-void DeleteRequiredFilesAND(std::int32_t recNo) { deleteItemRows(ReqFilesExistAndPath(), recNo, true); }
+void DeleteRequiredFilesAND(std::int32_t recNo) {
+    deleteItemRows(ReqFilesExistAndPath(), recNo, true);
+}
 
-void DeleteRequiredFilesOR(std::int32_t recNo) { deleteItemRows(ReqFilesExistORPath(), recNo, true); }
+void DeleteRequiredFilesOR(std::int32_t recNo) {
+    deleteItemRows(ReqFilesExistORPath(), recNo, true);
+}
 
 namespace {
 
@@ -77,14 +81,15 @@ bool FilesMustExistORFound(std::int32_t recNo) {
     TSchedRecord item;
     SchedItemGet(recNo, item);
     bool found = false;
-    const bool read = walkList(ReqFilesExistORPath(), recNo, "FilesThatMustExist^FilesMustExistORFound",
-                               "^Checking If Files Exist^", "^Freeing Table before exit^", [&](const std::string& path) {
-                                   if (isFile(path)) {
-                                       found = true;
-                                       if (item.DEL_OR_F)
-                                           ::unlink(path.c_str());
-                                   }
-                               });
+    const bool read =
+        walkList(ReqFilesExistORPath(), recNo, "FilesThatMustExist^FilesMustExistORFound", "^Checking If Files Exist^",
+                 "^Freeing Table before exit^", [&](const std::string& path) {
+                     if (isFile(path)) {
+                         found = true;
+                         if (item.DEL_OR_F)
+                             ::unlink(path.c_str());
+                     }
+                 });
     return read && found;
 }
 

@@ -14,7 +14,9 @@
 
 namespace kelvane {
 
-std::string ControllerTitle(std::int32_t recNo) { return "MOR CONTROLLER ID: " + std::to_string(recNo); }
+std::string ControllerTitle(std::int32_t recNo) {
+    return "MOR CONTROLLER ID: " + std::to_string(recNo);
+}
 
 bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
     constexpr const char* procedure = "ApplicationInfo^PrepareExecProfile";
@@ -49,9 +51,10 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
         const TDateTime now = Now();
         const std::string rec = std::to_string(recNo);
         const std::string requestId = rec + "_SRID-" + launchStamp(now);
-        const std::string streamId = r.COMMAND.find("MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE") != std::string::npos
-                                         ? rec + "_JSID-" + launchStamp(now)
-                                         : "NA";
+        const std::string streamId =
+            r.COMMAND.find("MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE") != std::string::npos
+                ? rec + "_JSID-" + launchStamp(now)
+                : "NA";
         const std::string logPath = runfiles::executionLog(AppDir(), recNo);
         if (r.SIMPLER_EX)
             CreateSimpleRunList(recNo, requestId, logPath);

@@ -35,7 +35,9 @@ int minuteOfDay(TDateTime value) {
 // The DOS date and time form counts seconds in steps of two.
 } // namespace
 
-std::string DayName(int weekday) { return weekday >= 1 && weekday <= 7 ? kDays[weekday - 1] : ""; }
+std::string DayName(int weekday) {
+    return weekday >= 1 && weekday <= 7 ? kDays[weekday - 1] : "";
+}
 
 std::string ScheduleTypeName(int type, int weekday) {
     if (type == 0)
@@ -212,6 +214,8 @@ bool IsDayExcluded(const std::string& excludedDays, TDateTime date) {
     return excludedDays.find(static_cast<char>('0' + DayOfWeek(date))) != std::string::npos;
 }
 
-int DaysInMonth(int month, int year) { return DaysInMonthOf(month, year); }
+int DaysInMonth(int month, int year) {
+    return DaysInMonthOf(month, year);
+}
 
 } // namespace kelvane

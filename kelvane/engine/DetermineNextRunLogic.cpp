@@ -21,7 +21,9 @@ long long minuteNumber(TDateTime value) {
     const long long ms = TotalMilliseconds(value);
     return ms >= 0 ? ms / kMsPerMinute : -((-ms + kMsPerMinute - 1) / kMsPerMinute);
 }
-long dayOf(long long minute) { return static_cast<long>(minute >= 0 ? minute / 1440 : -((-minute + 1439) / 1440)); }
+long dayOf(long long minute) {
+    return static_cast<long>(minute >= 0 ? minute / 1440 : -((-minute + 1439) / 1440));
+}
 int minuteOfDay(TDateTime value) {
     const DateParts p = DecodeDateTime(value);
     return p.hour * 60 + p.minute;
@@ -65,8 +67,7 @@ private:
 };
 
 // Day-by-day search from the day of `now` at a fixed time of day, until `passes` accepts a day.
-template <class Passes>
-TDateTime searchDays(long startDay, int timeOfDay, long lastDay, Passes passes) {
+template <class Passes> TDateTime searchDays(long startDay, int timeOfDay, long lastDay, Passes passes) {
     for (long day = startDay; day <= lastDay; ++day) {
         const Day d = calendar(day);
         const long long minute = day * 1440LL + timeOfDay;

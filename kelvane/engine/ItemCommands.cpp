@@ -51,7 +51,8 @@ std::int32_t DuplicateListedItem(ScheduleList& list, int index, const std::strin
 
 std::string ConfirmItemDeletionText(const std::string& title) {
     return "You have requested to delete the currently selected scheduled item which has the following title: "
-           "\r\r" + title + ".  \r\rIs this correct?";
+           "\r\r" +
+           title + ".  \r\rIs this correct?";
 }
 
 std::string DuplicatedMessage(std::int32_t original, std::int32_t duplicate) {
@@ -89,7 +90,9 @@ std::string RefreshMessage(int code, std::int32_t recNo) {
     return "refresh " + std::to_string(code) + " " + std::to_string(recNo);
 }
 
-std::string DeletedMessage(std::int32_t recNo) { return "deleted " + std::to_string(recNo); }
+std::string DeletedMessage(std::int32_t recNo) {
+    return "deleted " + std::to_string(recNo);
+}
 
 bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
     std::istringstream in(line);

@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class Step>
-void swallow(Step step) {
+template <class Step> void swallow(Step step) {
     try {
         step();
     } catch (const std::exception&) {

@@ -25,9 +25,9 @@ enum class RowColour { White, Aqua, Yellow, Lime };
 
 // The sort settings of the main window (section "MAIN SCREEN SORT" of config.ini).
 struct SortSettings {
-    int order = 1;          // 1 record number ... 6 weekday of the next run
+    int order = 1; // 1 record number ... 6 weekday of the next run
     bool ascending = true;
-    int suspended = 3;      // 1 bottom, 2 top, 3 follow the sort order
+    int suspended = 3; // 1 bottom, 2 top, 3 follow the sort order
     int willNotRun = 3;
     int byUserRequest = 3;
     bool operator==(const SortSettings&) const = default;

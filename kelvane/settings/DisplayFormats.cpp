@@ -15,7 +15,9 @@ constexpr const char* kFallback = "ddd, mmm d, yyyy hh:mm am/pm";
 
 } // namespace
 
-std::string NextRunFormat(int index) { return index >= 0 && index < kFormats ? kNextRun[index] : kFallback; }
+std::string NextRunFormat(int index) {
+    return index >= 0 && index < kFormats ? kNextRun[index] : kFallback;
+}
 
 std::string DateClockFormat(int index) {
     if (index < 0 || index >= kFormats)
@@ -27,9 +29,9 @@ std::string DateClockFormat(int index) {
 
 const std::vector<std::string>& NextRunFormatSamples() {
     static const std::vector<std::string> samples = {
-        "Sun, May 31, 1998 1:35 PM", "May 31, 1998 1:35 PM",    "Sun, 5/31/1998 1:35 PM", "5/31/1998 1:35 PM",
-        "Sun, 05-31-1998 1:35 PM",   "5-31-1998 1:35 PM",       "Sun, 1998.05.31 1:35 PM", "1998.05.31 1:35 PM",
-        "Sun, 31/05/1998 1:35 PM",   "31/05/1998 1:35 PM",      "Sun, 31.05.1998 1:35 PM", "31.05.1998 1:35 PM",
+        "Sun, May 31, 1998 1:35 PM", "May 31, 1998 1:35 PM", "Sun, 5/31/1998 1:35 PM",  "5/31/1998 1:35 PM",
+        "Sun, 05-31-1998 1:35 PM",   "5-31-1998 1:35 PM",    "Sun, 1998.05.31 1:35 PM", "1998.05.31 1:35 PM",
+        "Sun, 31/05/1998 1:35 PM",   "31/05/1998 1:35 PM",   "Sun, 31.05.1998 1:35 PM", "31.05.1998 1:35 PM",
         "Sun, 31-05-1998 1:35 PM",   "31-05-1998 1:35 PM"};
     return samples;
 }

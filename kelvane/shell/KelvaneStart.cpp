@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     std::error_code ec;
-    std::string appDir = argc > 1 ? argv[1] : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    std::string appDir =
+        argc > 1 ? argv[1] : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
     while (appDir.size() > 1 && appDir.back() == '/')
         appDir.pop_back();
     const std::string program = appDir + "/kelvane";

@@ -72,7 +72,8 @@ bool SetRunAtPCStartup(const std::string& appDir, bool on) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string entry = "[Desktop Entry]\nType=Application\nName=Kelvane\nComment=Desktop job scheduler\n"
-                              "Exec=" + execArgument(appDir + "/KelvaneStart") + " " + execArgument(appDir) +
+                              "Exec=" +
+                              execArgument(appDir + "/KelvaneStart") + " " + execArgument(appDir) +
                               " /S:N\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     try {
         dbf::writeFileAtomically(path, entry, 0644);

@@ -9,10 +9,10 @@ enum class SchedulerState { Starting, Normal, Disabled };
 
 // What a close request of the user leads to.
 enum class ExitDecision {
-    Refuse,         // silently: not in the normal state, or in service mode
-    RefuseLocked,   // with LockedExitMessage()
-    Allow,          // close now
-    AskExitNotice,  // show the "Kelvane Exit Notice" first
+    Refuse,        // silently: not in the normal state, or in service mode
+    RefuseLocked,  // with LockedExitMessage()
+    Allow,         // close now
+    AskExitNotice, // show the "Kelvane Exit Notice" first
 };
 ExitDecision ConfirmExit(SchedulerState state, bool serviceMode, bool locked, const std::string& exitConfirm);
 const char* LockedExitMessage();

@@ -24,18 +24,32 @@ bool IsPredefinedCommand(const std::string& command) {
     return false;
 }
 
-std::string MessageFilePath(std::int32_t recNo) { return runfiles::messageFile(AppDir(), recNo); }
+std::string MessageFilePath(std::int32_t recNo) {
+    return runfiles::messageFile(AppDir(), recNo);
+}
 
-void DeleteMessageFile(std::int32_t recNo) { deleteFileIfExists(MessageFilePath(recNo)); }
+void DeleteMessageFile(std::int32_t recNo) {
+    deleteFileIfExists(MessageFilePath(recNo));
+}
 
-void DeleteFilesToPrint(std::int32_t recNo) { deleteItemRows(FilesToPrintPath(), recNo, true); }
+void DeleteFilesToPrint(std::int32_t recNo) {
+    deleteItemRows(FilesToPrintPath(), recNo, true);
+}
 
-void DeleteFilesToMonitor(std::int32_t recNo) { deleteItemRows(FilesToMonitorPath(), recNo, true); }
+void DeleteFilesToMonitor(std::int32_t recNo) {
+    deleteItemRows(FilesToMonitorPath(), recNo, true);
+}
 
-void DeleteAppsToClose(std::int32_t recNo) { deleteItemRows(AppsToClosePath(), recNo, true); }
+void DeleteAppsToClose(std::int32_t recNo) {
+    deleteItemRows(AppsToClosePath(), recNo, true);
+}
 
-void DeleteSimpleRunList(std::int32_t recNo) { deleteItemRows(SimplePrgmRunListPath(), recNo, true); }
+void DeleteSimpleRunList(std::int32_t recNo) {
+    deleteItemRows(SimplePrgmRunListPath(), recNo, true);
+}
 
-void DeleteSystemParametersOfItem(std::int32_t recNo) { deleteItemRows(MORParmDTPath(), recNo, true); }
+void DeleteSystemParametersOfItem(std::int32_t recNo) {
+    deleteItemRows(MORParmDTPath(), recNo, true);
+}
 
 } // namespace kelvane

@@ -36,7 +36,9 @@ void eachRow(const std::string& table, std::int32_t recNo, const char* procedure
     }
 }
 
-void append(const std::string& file, const std::string& text) { MORStringAppendToFile(file.c_str(), text.c_str()); }
+void append(const std::string& file, const std::string& text) {
+    MORStringAppendToFile(file.c_str(), text.c_str());
+}
 
 } // namespace
 
@@ -57,8 +59,8 @@ void CreateMonitorFileList(std::int32_t recNo) {
     deleteFileIfExists(list);
     eachRow(FilesToMonitorPath(), recNo, "FilesToMonitor^CreateMonitorFileList", "^Generation Of Monitor File List^",
             "^Freeing resources before exit^", [&](const dbf::Table& t) {
-                append(list, monitorListLine(t.getString("FILE_PATH"), t.getDouble("MODIFY_DT"), t.getDouble("CREATE_DT"),
-                                             t.getDouble("FILE_SIZE")));
+                append(list, monitorListLine(t.getString("FILE_PATH"), t.getDouble("MODIFY_DT"),
+                                             t.getDouble("CREATE_DT"), t.getDouble("FILE_SIZE")));
             });
 }
 
@@ -67,10 +69,11 @@ void CreateTextAppsToCloseList(std::int32_t recNo) {
     deleteFileIfExists(list);
     eachRow(AppsToClosePath(), recNo, "CloseRunningApps^CreateTextAppsToCloseList", "^Output Close Window data^",
             "^CloseRunningApps..Free table..", [&](const dbf::Table& t) {
-                CloseRecord r{t.getString("TITLE"),     t.getString("CASE_TITLE"), t.getString("STR_TITLE"),
-                              t.getString("TASK_NAME"), t.getString("CASE_TASK"),  t.getString("STR_TASK"),
-                              t.getString("APP_FILE"),  t.getString("CASE_APP"),   t.getString("STR_APP"),
-                              static_cast<int>(t.getInteger("FORCE_LEVL"))};
+                CloseRecord r{t.getString("TITLE"),     t.getString("CASE_TITLE"),
+                              t.getString("STR_TITLE"), t.getString("TASK_NAME"),
+                              t.getString("CASE_TASK"), t.getString("STR_TASK"),
+                              t.getString("APP_FILE"),  t.getString("CASE_APP"),
+                              t.getString("STR_APP"),   static_cast<int>(t.getInteger("FORCE_LEVL"))};
                 append(list, closeListRecord(r));
             });
 }

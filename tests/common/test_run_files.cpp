@@ -11,11 +11,12 @@ TEST(RunFiles, ListLines) {
     EXPECT_EQ(monitorListLine("/data/a.txt", EncodeDateTime({2000, 5, 10, 9, 5, 4, 0}),
                               EncodeDateTime({1999, 12, 31, 23, 59, 58, 0}), 12345),
               "/data/a.txt!!^$FILE!!^$2000-5-10:9-5-4-0!!^$1999-12-31:23-59-58-0!!^$12345!!^$\r\n");
-    const std::string record = closeListRecord({"Editor = notes", "No", "Partial", "", "Yes", "Exact", "", "Yes",
-                                                "Exact", 0});
-    EXPECT_EQ(record, "MOR_START_OF_RECORD\r\nMOR_TITLE=Editor = notes\r\nMOR_CASE_TITLE=No\r\nMOR_STR_TITLE=Partial\r\n"
-                      "MOR_TASK_NAME=\r\nMOR_CASE_TASK=Yes\r\nMOR_STR_TASK=Exact\r\nMOR_APP_FILE=\r\nMOQ_CASE_APP=Yes\r\n"
-                      "MOR_STR_APP=Exact\r\nMOR_FORCE_LEVEL=0\r\nMOR_END_OF_RECORD\r\n");
+    const std::string record =
+        closeListRecord({"Editor = notes", "No", "Partial", "", "Yes", "Exact", "", "Yes", "Exact", 0});
+    EXPECT_EQ(record,
+              "MOR_START_OF_RECORD\r\nMOR_TITLE=Editor = notes\r\nMOR_CASE_TITLE=No\r\nMOR_STR_TITLE=Partial\r\n"
+              "MOR_TASK_NAME=\r\nMOR_CASE_TASK=Yes\r\nMOR_STR_TASK=Exact\r\nMOR_APP_FILE=\r\nMOQ_CASE_APP=Yes\r\n"
+              "MOR_STR_APP=Exact\r\nMOR_FORCE_LEVEL=0\r\nMOR_END_OF_RECORD\r\n");
     EXPECT_EQ(simpleRunListLine("12_SRID-x", "/a/12_runlog.txt", "/bin/echo", " ", "/tmp", ""),
               "12_SRID-x\x03/a/12_runlog.txt\x03/bin/echo\x03NO TITLE SPECIFIED\x03/tmp\x03NO PARMS SPECIFIED\x03\r\n");
     EXPECT_EQ(changeReportEntry("/f", "a", "b", "c", "d", "1", "2"),
@@ -50,7 +51,10 @@ TEST(RunFiles, ExecutionLogLines) {
         start[i] = "f" + std::to_string(i + 1);
     start[6] = ""; // empty parameters keep their place
     const std::string line = executionLogStartPart(start) + executionLogEndPart({"end", "FALSE", "TRUE", "1", "62"});
-    EXPECT_EQ(line.substr(0, 9), "\x01" "f1\x01" "f2\x01" "f3");
+    EXPECT_EQ(line.substr(0, 9), "\x01"
+                                 "f1\x01"
+                                 "f2\x01"
+                                 "f3");
     EXPECT_EQ(line.substr(line.size() - 3), "\x01\r\n");
     EXPECT_EQ(executionLogField(line, 1), "f1");
     EXPECT_EQ(executionLogField(line, 7), "");

@@ -32,7 +32,9 @@ protected:
     std::string recorded() {
         return fs::exists(m_dir.file("recorder.log")) ? test::readText(m_dir.file("recorder.log")) : "";
     }
-    void writeProfile(const std::string& body) { test::writeText(runfiles::profile(m_app, 4), "[RECORD INFO]\r\n" + body); }
+    void writeProfile(const std::string& body) {
+        test::writeText(runfiles::profile(m_app, 4), "[RECORD INFO]\r\n" + body);
+    }
 
     test::TempDir m_dir;
     std::string m_app;

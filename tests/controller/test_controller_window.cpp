@@ -72,11 +72,13 @@ class TestControllerWindow : public QObject {
 
     // The item's profile as kelvane writes it; the extra lines come first, so they win.
     void writeProfile(const std::string& extra, const std::string& command = "") {
-        test::writeText(runfiles::profile(m_app, 3),
-                        "[RECORD INFO]\r\n" + extra + "JOB STREAM ID=NA\r\nLAUNCH REQUEST ID=3_SRID-x\r\nTITLE=Nightly\r\nCOMMAND=" +
-                            (command.empty() ? m_job : command) + "\r\nPARMS= \r\nWRK_DIR=" + m_app +
-                            "\r\nMAX_LOG=10\r\nLOG_FILE_NAME=" + runfiles::executionLog(m_app, 3) +
-                            "\r\nSHOWOPTS=0\r\nMAXRUNTIME=0\r\nINFINIWAIT=1\r\nTRACK_SCHEDULED_ITEM=1\r\nDESC_SIZE=14\r\n");
+        test::writeText(
+            runfiles::profile(m_app, 3),
+            "[RECORD INFO]\r\n" + extra +
+                "JOB STREAM ID=NA\r\nLAUNCH REQUEST ID=3_SRID-x\r\nTITLE=Nightly\r\nCOMMAND=" +
+                (command.empty() ? m_job : command) + "\r\nPARMS= \r\nWRK_DIR=" + m_app +
+                "\r\nMAX_LOG=10\r\nLOG_FILE_NAME=" + runfiles::executionLog(m_app, 3) +
+                "\r\nSHOWOPTS=0\r\nMAXRUNTIME=0\r\nINFINIWAIT=1\r\nTRACK_SCHEDULED_ITEM=1\r\nDESC_SIZE=14\r\n");
         test::writeText(runfiles::description(m_app, 3), "NO DESCRIPTION");
     }
     std::string jobOut() { return fs::exists(m_jobOut) ? test::readText(m_jobOut) : ""; }
@@ -193,7 +195,7 @@ private slots:
         ControllerWindow window(QString::fromStdString(m_app), "3", prompts);
         window.start();
         QTRY_VERIFY_WITH_TIMEOUT(window.finished(), 15000);
-        QCOMPARE(prompts.shown, QStringList {QString::fromStdString(
+        QCOMPARE(prompts.shown, QStringList{QString::fromStdString(
                                     "Problem playing sound ( " + m_dir->file("none.wav") +
                                     ") file.  PC is not setup to play sound files or file is missing.")});
         QVERIFY(!jobOut().empty());
@@ -221,8 +223,7 @@ private slots:
 
     void changedMonitoredFilesAreReported() {
         test::writeText(m_dir->file("watched.txt"), "new content");
-        test::writeText(runfiles::monitorList(m_app, 3),
-                        monitorListLine(m_dir->file("watched.txt"), 36000, 36000, 3));
+        test::writeText(runfiles::monitorList(m_app, 3), monitorListLine(m_dir->file("watched.txt"), 36000, 36000, 3));
         writeProfile("", "MOR-PRECMD-MONITOR-FILES");
         RecordingPrompts prompts;
         ControllerWindow window(QString::fromStdString(m_app), "3", prompts);

@@ -40,11 +40,12 @@ protected:
 };
 
 TEST_F(KelvanectlItemsTest, ExportAddExportGivesAnEqualItem) {
-    const Result first = add(kAdministrator, "[ITEM]\nTITLE=Every quarter hour\nCOMMAND=/bin/echo\nPARMS=\"a  b\"\n"
-                                             "WRK_DIR=/tmp\nTYP_SC=5\nTI_QTY=15\nTI_UNIT=1\nO_DAY_EXCL=17\n"
-                                             "TR_EXCLUE1=Y\nTR_EXCLU1F=12:00\nTR_EXCLU1T=13:00\nSC_BG_DT=2026-01-01 08:07\n"
-                                             "SC_END_DT=2030-12-31 23:00\nDESC=\"Line one\\nLine two\"\nCONFIRM=Y\n"
-                                             "MAXRUNTIME=90\nSHOWOPTS=3\nMAX_PRUNS=4\nRESTARTS=3\nDELAYSECS=5\n");
+    const Result first =
+        add(kAdministrator, "[ITEM]\nTITLE=Every quarter hour\nCOMMAND=/bin/echo\nPARMS=\"a  b\"\n"
+                            "WRK_DIR=/tmp\nTYP_SC=5\nTI_QTY=15\nTI_UNIT=1\nO_DAY_EXCL=17\n"
+                            "TR_EXCLUE1=Y\nTR_EXCLU1F=12:00\nTR_EXCLU1T=13:00\nSC_BG_DT=2026-01-01 08:07\n"
+                            "SC_END_DT=2030-12-31 23:00\nDESC=\"Line one\\nLine two\"\nCONFIRM=Y\n"
+                            "MAXRUNTIME=90\nSHOWOPTS=3\nMAX_PRUNS=4\nRESTARTS=3\nDELAYSECS=5\n");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(first.out, "1\n");
     const Result exported = ctl(kAdministrator, {"export", "1"});

@@ -3,9 +3,9 @@
 #include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
+#include "InstanceChannel.h"
 #include "Processes.h"
 #include "RuntimeDir.h"
-#include "InstanceChannel.h"
 
 #include <ctime>
 #include <filesystem>
@@ -34,16 +34,16 @@ protected:
     test::Child startAtTenToNine() {
         const std::time_t now = std::time(nullptr);
         std::time_t target = now + 86400;
-        std::tm tm {};
+        std::tm tm{};
         localtime_r(&target, &tm);
         tm.tm_hour = 8;
         tm.tm_min = 59;
         tm.tm_sec = 50;
         target = std::mktime(&tm);
         return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
-                           {"LD_PRELOAD=" + std::string(kFaketime), "FAKETIME=+" + std::to_string(target - now) + "s x10",
-                            "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                           {"LD_PRELOAD=" + std::string(kFaketime),
+                            "FAKETIME=+" + std::to_string(target - now) + "s x10", "QT_QPA_PLATFORM=offscreen",
+                            "XDG_RUNTIME_DIR=" + m_dir.path(), "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
                            m_dir.file("kelvane.log"));
     }
     std::string controllerLog() {

@@ -2,9 +2,9 @@
 #include "AppFolder.h"
 #include "AppPaths.h"
 #include "AppSecrets.h"
+#include "InstanceChannel.h"
 #include "Processes.h"
 #include "TestSupport.h"
-#include "InstanceChannel.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 

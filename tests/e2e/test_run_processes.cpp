@@ -35,10 +35,11 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
         // job.sh NAME [SECONDS] [unmark N]: records its start and end under its name.
         m_job = m_dir.file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"$1 start $(date +%s.%N)\" >> '" + m_dir.file("jobs.out") +
-                                   "'\n[ -n \"$2\" ] && sleep \"$2\"\n[ \"$3\" = unmark ] && rm -f '" + m_app +
-                                   "/InfiniteRestarts/'\"$4\"'_ContinueRestarts.cont'\necho \"$1 end $(date +%s.%N)\" >> '" +
-                                   m_dir.file("jobs.out") + "'\n");
+        test::writeText(m_job,
+                        "#!/bin/sh\necho \"$1 start $(date +%s.%N)\" >> '" + m_dir.file("jobs.out") +
+                            "'\n[ -n \"$2\" ] && sleep \"$2\"\n[ \"$3\" = unmark ] && rm -f '" + m_app +
+                            "/InfiniteRestarts/'\"$4\"'_ContinueRestarts.cont'\necho \"$1 end $(date +%s.%N)\" >> '" +
+                            m_dir.file("jobs.out") + "'\n");
         fs::permissions(m_job, fs::perms::owner_all);
     }
     void TearDown() override {
@@ -60,28 +61,30 @@ protected:
     void runKelvane(int fakeSeconds) {
         const std::time_t now = std::time(nullptr);
         std::time_t target = now + 86400;
-        std::tm tm {};
+        std::tm tm{};
         localtime_r(&target, &tm);
         tm.tm_hour = 8;
         tm.tm_min = 59;
         tm.tm_sec = 50;
         target = std::mktime(&tm);
-        test::Child kelvane = test::spawn(
-            {m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
-            {"LD_PRELOAD=" + std::string(kFaketime), "FAKETIME=+" + std::to_string(target - now) + "s x10",
-             "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-            m_dir.file("kelvane.log"));
+        test::Child kelvane =
+            test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
+                        {"LD_PRELOAD=" + std::string(kFaketime), "FAKETIME=+" + std::to_string(target - now) + "s x10",
+                         "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                        m_dir.file("kelvane.log"));
         test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
         InstanceChannel::send(m_app, "2026");
         ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
         // Controllers still tracking finish on their own; wait for their titles to go.
-        test::waitUntil([&] {
-            for (int n = 1; n <= 20; ++n)
-                if (titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(n)))
-                    return false;
-            return true;
-        }, 60000);
+        test::waitUntil(
+            [&] {
+                for (int n = 1; n <= 20; ++n)
+                    if (titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(n)))
+                        return false;
+                return true;
+            },
+            60000);
     }
 
     std::vector<std::string> logLines(std::int32_t recNo) {
@@ -149,12 +152,15 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     listed.SIMPLER_EX = true;
     insertItem(listed);
     for (const char* name : {"first", "second", "third"})
-        appendRow(SimplePrgmRunListPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_job}, {"TITLE", name},
-                                           {"WRK_DIR", m_dir.path()}, {"PARMS", std::string(name) + " 5"}});
+        appendRow(SimplePrgmRunListPath(), {{"REC_NO", "7"},
+                                            {"FILE_PATH", m_job},
+                                            {"TITLE", name},
+                                            {"WRK_DIR", m_dir.path()},
+                                            {"PARMS", std::string(name) + " 5"}});
 
     // Due every minute, still running when due again: the second run is refused; with several runs
     // allowed, it starts.
-    for (auto [recNo, many] : {std::pair {8, false}, std::pair {9, true}}) {
+    for (auto [recNo, many] : {std::pair{8, false}, std::pair{9, true}}) {
         TSchedRecord minutely = item(recNo, many ? "many" : "single", "90");
         minutely.TYP_SC = 5;
         minutely.TI_QTY = 1;
@@ -166,21 +172,21 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     runKelvane(150); // 08:59:50 to 09:02:20
     auto runs = spans();
 
-    EXPECT_EQ(field(1, 10), (std::vector<std::string> {"1"})) << "an item due at nine runs once";
+    EXPECT_EQ(field(1, 10), (std::vector<std::string>{"1"})) << "an item due at nine runs once";
     ASSERT_EQ(runs["once"].size(), 1u);
     ASSERT_EQ(runs["side"].size(), 1u);
     EXPECT_LT(runs["side"][0].start, runs["once"][0].end) << "two items run side by side";
     EXPECT_LT(runs["once"][0].start, runs["side"][0].end);
 
-    EXPECT_EQ(field(3, 10), (std::vector<std::string> {"1", "2", "3"}));
-    EXPECT_EQ(field(4, 10), (std::vector<std::string> {"1"})) << "the marker went during the first launch";
-    EXPECT_EQ(field(5, 27), (std::vector<std::string> {"TRUE"}));
-    EXPECT_EQ(field(6, 26), (std::vector<std::string> {"TRUE"}));
+    EXPECT_EQ(field(3, 10), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(field(4, 10), (std::vector<std::string>{"1"})) << "the marker went during the first launch";
+    EXPECT_EQ(field(5, 27), (std::vector<std::string>{"TRUE"}));
+    EXPECT_EQ(field(6, 26), (std::vector<std::string>{"TRUE"}));
     EXPECT_EQ(runs["limited"].size(), 1u);
     EXPECT_EQ(runs["limited"][0].end, 0) << "stopped at its time limit";
 
-    EXPECT_EQ(field(7, 10), (std::vector<std::string> {"1", "0", "0", "0"}));
-    EXPECT_EQ(field(7, 4), (std::vector<std::string> {"listed", "first", "second", "third"}));
+    EXPECT_EQ(field(7, 10), (std::vector<std::string>{"1", "0", "0", "0"}));
+    EXPECT_EQ(field(7, 4), (std::vector<std::string>{"listed", "first", "second", "third"}));
     ASSERT_EQ(runs["first"].size(), 1u);
     ASSERT_EQ(runs["second"].size(), 1u);
     ASSERT_EQ(runs["third"].size(), 1u);

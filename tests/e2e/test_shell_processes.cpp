@@ -2,10 +2,10 @@
 #include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
+#include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
 #include "Processes.h"
 #include "logs/OperationRecords.h"
-#include "InstanceChannel.h"
 
 #include <csignal>
 #include <filesystem>

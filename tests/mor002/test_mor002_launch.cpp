@@ -14,7 +14,8 @@ namespace {
 // A program that writes its arguments, one per line, and its working folder.
 std::string recorder(const test::TempDir& dir, const std::string& out) {
     const std::string path = dir.file("recorder");
-    test::writeText(path, "#!/bin/sh\npwd > '" + out + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + out + "'; done\n");
+    test::writeText(path, "#!/bin/sh\npwd > '" + out + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + out +
+                              "'; done\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }

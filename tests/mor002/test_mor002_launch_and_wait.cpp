@@ -35,13 +35,27 @@ protected:
 
     // A profile as kelvane writes it for item 7, with `overrides`.
     void writeProfile(const std::map<std::string, std::string>& overrides) {
-        std::map<std::string, std::string> keys = {
-            {"JOB STREAM ID", "NA"}, {"LAUNCH REQUEST ID", "7_SRID-2026-12-13_09-00-00"}, {"TITLE", "Job"},
-            {"COMMAND", m_job}, {"PARMS", "quick "}, {"WRK_DIR", m_app}, {"MAX_LOG", "100"},
-            {"LOG_FILE_NAME", runfiles::executionLog(m_app, 7)}, {"SHOWOPTS", "0"}, {"MAXRUNTIME", "0"},
-            {"INFINIWAIT", "1"}, {"INFINSTART", "0"}, {"RESTARTS", "0"}, {"DELAYSECS", "0"}, {"RUNSTOP_ON", "0"},
-            {"RUNSTOP_DT", "0"}, {"TEST RUN", "FALSE"}, {"TRACK_SCHEDULED_ITEM", "1"},
-            {"MULTIPLE_INSTANCES_OK", "0"}, {"SIMPLER_EX", "0"}, {"DRIVE1", ""}};
+        std::map<std::string, std::string> keys = {{"JOB STREAM ID", "NA"},
+                                                   {"LAUNCH REQUEST ID", "7_SRID-2026-12-13_09-00-00"},
+                                                   {"TITLE", "Job"},
+                                                   {"COMMAND", m_job},
+                                                   {"PARMS", "quick "},
+                                                   {"WRK_DIR", m_app},
+                                                   {"MAX_LOG", "100"},
+                                                   {"LOG_FILE_NAME", runfiles::executionLog(m_app, 7)},
+                                                   {"SHOWOPTS", "0"},
+                                                   {"MAXRUNTIME", "0"},
+                                                   {"INFINIWAIT", "1"},
+                                                   {"INFINSTART", "0"},
+                                                   {"RESTARTS", "0"},
+                                                   {"DELAYSECS", "0"},
+                                                   {"RUNSTOP_ON", "0"},
+                                                   {"RUNSTOP_DT", "0"},
+                                                   {"TEST RUN", "FALSE"},
+                                                   {"TRACK_SCHEDULED_ITEM", "1"},
+                                                   {"MULTIPLE_INSTANCES_OK", "0"},
+                                                   {"SIMPLER_EX", "0"},
+                                                   {"DRIVE1", ""}};
         for (const auto& [k, v] : overrides)
             keys[k] = v;
         std::string text = "[RECORD INFO]\r\n";
@@ -183,8 +197,8 @@ TEST_F(LaunchAndWaitTest, TheSimpleListRunsAfterTheItemOneProgramAfterTheOther) 
     writeProfile({{"RESTARTS", "2"}, {"SIMPLER_EX", "1"}, {"TEST RUN", "TRUE"}});
     std::string list;
     for (const char* parameters : {"sleep 1", "sleep 1", ""})
-        list += simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), m_job, "",
-                                  m_app, parameters);
+        list += simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), m_job, "", m_app,
+                                  parameters);
     test::writeText(runfiles::simpleRunList(m_app, 7), list);
     run();
 

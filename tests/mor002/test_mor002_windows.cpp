@@ -24,8 +24,8 @@ public:
                 continue;
             const std::string name = ":" + std::to_string(n);
             m_server = test::spawn({"/usr/bin/Xvfb", name, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-            if (test::waitUntil([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || !m_server.running(); },
-                                10000) &&
+            if (test::waitUntil(
+                    [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || !m_server.running(); }, 10000) &&
                 m_server.running())
                 m_display = name;
         }
@@ -74,7 +74,8 @@ TEST(MOR002Windows, CloseListsCloseExactlyTheWindowsTheirPatternsMatch) {
         {"letters beyond ASCII ignore case too", {record("ÜBUNG", "No", "Partial")}, {"notes on Übung"}},
         {"the task text is compared with the title", {byTask}, {"Calculator"}},
         {"a record without patterns closes nothing", {empty}, {}},
-        {"two records", {record("Calculator", "Yes", "Exact"), record("UNTITLED", "No", "Partial")},
+        {"two records",
+         {record("Calculator", "Yes", "Exact"), record("UNTITLED", "No", "Partial")},
          {"Calculator", "Untitled - Notepad"}},
     };
     for (const Case& c : cases) {
@@ -151,12 +152,14 @@ TEST(MOR002Windows, KelvanesWindowIsFoundShownAndHiddenByItsTitle) {
         EXPECT_EQ(MORWinTitleExistsSetTop(0), 1);
         EXPECT_EQ(MORHideWindow(0), 1);
         std::vector<std::string> received;
-        test::waitUntil([&] {
-            for (auto& line : channel.receive())
-                received.push_back(line);
-            return received.size() >= 2;
-        }, 5000);
-        EXPECT_EQ(received, (std::vector<std::string> {"2024", "2027"}));
+        test::waitUntil(
+            [&] {
+                for (auto& line : channel.receive())
+                    received.push_back(line);
+                return received.size() >= 2;
+            },
+            5000);
+        EXPECT_EQ(received, (std::vector<std::string>{"2024", "2027"}));
     }
     EXPECT_EQ(MORWinTitleExists(0), 0) << "the title is free once its holder ends";
     ::unsetenv("XDG_RUNTIME_DIR");

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         fd_set set;
         FD_ZERO(&set);
         FD_SET(fd, &set);
-        timeval tv {0, 50000};
+        timeval tv{0, 50000};
         select(fd + 1, &set, nullptr, nullptr, &tv);
     }
     if (g_terminated) {

@@ -5,9 +5,13 @@
 
 namespace kelvane::ui {
 
-int ScheduleListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_list.count(); }
+int ScheduleListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_list.count();
+}
 
-int ScheduleListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int ScheduleListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
 
 QVariant ScheduleListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())

@@ -11,7 +11,8 @@ class ScheduleListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit ScheduleListModel(ScheduleList& list, QObject* parent = nullptr) : QAbstractTableModel(parent), m_list(list) {}
+    explicit ScheduleListModel(ScheduleList& list, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), m_list(list) {}
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

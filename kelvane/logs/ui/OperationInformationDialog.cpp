@@ -14,7 +14,9 @@
 namespace kelvane::ui {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 OperationInformationDialog::OperationInformationDialog(QWidget* parent) : QDialog(parent) {
@@ -26,11 +28,10 @@ OperationInformationDialog::OperationInformationDialog(QWidget* parent) : QDialo
     }
     auto* layout = new QVBoxLayout(this);
     m_grid = new QTableWidget(static_cast<int>(m_rows.size()), 7, this);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Kelvane Startup Date And Time"),
-                                       QStringLiteral("Kelvane Shutdown Date And Time"),
-                                       QStringLiteral("Total Time Running"), QStringLiteral("Account Or User Name"),
-                                       QStringLiteral("Domain Or Computer Name"), QStringLiteral("ON_DT"),
-                                       QStringLiteral("OFF_DT")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Kelvane Startup Date And Time"), QStringLiteral("Kelvane Shutdown Date And Time"),
+         QStringLiteral("Total Time Running"), QStringLiteral("Account Or User Name"),
+         QStringLiteral("Domain Or Computer Name"), QStringLiteral("ON_DT"), QStringLiteral("OFF_DT")});
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);
     m_grid->setFont(mono);
@@ -50,8 +51,13 @@ OperationInformationDialog::OperationInformationDialog(QWidget* parent) : QDialo
     m_grid->verticalHeader()->hide();
     for (int r = 0; r < static_cast<int>(m_rows.size()); ++r) {
         const auto& row = m_rows[r];
-        const QString cells[] = {q(row.onText),  q(row.offText), q(row.elapsed),          q(row.account),
-                                 q(row.domain), QString::number(row.on, 'f', 10), QString::number(row.off, 'f', 10)};
+        const QString cells[] = {q(row.onText),
+                                 q(row.offText),
+                                 q(row.elapsed),
+                                 q(row.account),
+                                 q(row.domain),
+                                 QString::number(row.on, 'f', 10),
+                                 QString::number(row.off, 'f', 10)};
         for (int c = 0; c < 7; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }

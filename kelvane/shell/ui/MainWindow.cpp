@@ -3,8 +3,10 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "HelpWindow.h"
+#include "InstanceChannel.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
+#include "editor/RestartSettings.h"
 #include "engine/ApplicationInfo.h"
 #include "engine/ItemCommands.h"
 #include "engine/ui/ItemWindows.h"
@@ -12,12 +14,10 @@
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "settings/DisplayFormats.h"
-#include "InstanceChannel.h"
 #include "shell/StartupChecks.h"
-#include "editor/RestartSettings.h"
 #include "store/AppSettings.h"
-#include "store/SchedItemInfo.h"
 #include "store/RecordNumbering.h"
+#include "store/SchedItemInfo.h"
 #include "users/Passwords.h"
 #include "users/UserRights.h"
 
@@ -48,7 +48,9 @@
 namespace kelvane::ui {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 MainWindow::MainWindow(const CommandLine& commandLine, InstanceChannel* channel, QWidget* parent)
@@ -88,20 +90,20 @@ void MainWindow::buildMenus() {
     };
     m_deleteAction = itemAction("DeleteAction", "&Delete Selected Item", "Delete the selected scheduled item.",
                                 &MainWindow::deleteSelected);
-    m_suspendAction = itemAction("SuspendAction", "Suspe&nd Selected Item",
-                                 "Suspend the selected item, or resume it when it is suspended.",
-                                 &MainWindow::suspendSelected);
-    m_duplicateAction = itemAction("DuplicateAction", "D&uplicate Selected Item",
-                                   "Make a copy of the selected item under a new record number.",
-                                   &MainWindow::duplicateSelected);
-    m_runAction = itemAction("RunAction", "Run\\&Open Selected Item",
-                             "Run the selected item now, as a test run; its next run stays as it is.",
-                             &MainWindow::runSelected);
+    m_suspendAction =
+        itemAction("SuspendAction", "Suspe&nd Selected Item",
+                   "Suspend the selected item, or resume it when it is suspended.", &MainWindow::suspendSelected);
+    m_duplicateAction =
+        itemAction("DuplicateAction", "D&uplicate Selected Item",
+                   "Make a copy of the selected item under a new record number.", &MainWindow::duplicateSelected);
+    m_runAction =
+        itemAction("RunAction", "Run\\&Open Selected Item",
+                   "Run the selected item now, as a test run; its next run stays as it is.", &MainWindow::runSelected);
     m_docAction = itemAction("DocumentationAction", "Do&cumentation For Selected Item",
                              "Open the documentation file of the selected item.", &MainWindow::documentationOfSelected);
-    m_endRestartsAction = itemAction("EndRestartsAction", "End Restarts",
-                                     "Stop the selected item from restarting after its current run.",
-                                     &MainWindow::endRestartsOfSelected);
+    m_endRestartsAction =
+        itemAction("EndRestartsAction", "End Restarts", "Stop the selected item from restarting after its current run.",
+                   &MainWindow::endRestartsOfSelected);
     m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
     for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
         m_actionMenu->addAction(a);
@@ -317,11 +319,14 @@ bool MainWindow::startup() {
             }
         }
         if (m_serviceMode)
-            QMetaObject::invokeMethod(this, [this] { handleMessage(QStringLiteral("2027")); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { handleMessage(QStringLiteral("2027")); }, Qt::QueuedConnection);
         if (options.StartSchedMinimized == "Y")
-            QMetaObject::invokeMethod(this, [this] { handleMessage(QStringLiteral("2029")); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { handleMessage(QStringLiteral("2029")); }, Qt::QueuedConnection);
         if (options.StartInStealth == "Y") {
-            QMetaObject::invokeMethod(this, [this] { handleMessage(QStringLiteral("2027")); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { handleMessage(QStringLiteral("2027")); }, Qt::QueuedConnection);
             m_startedInStealth = true;
         }
     } catch (const std::exception&) {
@@ -330,9 +335,13 @@ bool MainWindow::startup() {
     return true;
 }
 
-bool MainWindow::showAtStart() const { return !m_serviceMode && !m_startedInStealth; }
+bool MainWindow::showAtStart() const {
+    return !m_serviceMode && !m_startedInStealth;
+}
 
-void MainWindow::applyCaption() { setWindowTitle(q(MainCaption(m_serviceMode))); }
+void MainWindow::applyCaption() {
+    setWindowTitle(q(MainCaption(m_serviceMode)));
+}
 
 void MainWindow::clearInformationPanel() {
     m_author->clear();
@@ -346,11 +355,17 @@ void MainWindow::showWarning(const QString& text) {
     m_warningPanel->show();
 }
 
-QString MainWindow::warningText() const { return m_warningPanel->isVisible() ? m_warning->text() : QString(); }
+QString MainWindow::warningText() const {
+    return m_warningPanel->isVisible() ? m_warning->text() : QString();
+}
 
-QString MainWindow::clockText() const { return m_clock->text(); }
+QString MainWindow::clockText() const {
+    return m_clock->text();
+}
 
-void MainWindow::updateClock() { m_clock->setText(q(FormatDateTime(CurrentDisplayFormats().dateClock, Now()))); }
+void MainWindow::updateClock() {
+    m_clock->setText(q(FormatDateTime(CurrentDisplayFormats().dateClock, Now())));
+}
 
 void MainWindow::onTimer() {
     // The timer only posts the due-check message, so a check always runs from the window's queue.
@@ -363,9 +378,8 @@ void MainWindow::onDueCheckMessage() {
     m_checkBusy = true;
     try {
         updateClock();
-        const DueCheckResult result = RunDueCheck(m_list, m_dueCheck, Now(), [](std::int32_t recNo) {
-            LaunchController(recNo, false);
-        });
+        const DueCheckResult result =
+            RunDueCheck(m_list, m_dueCheck, Now(), [](std::int32_t recNo) { LaunchController(recNo, false); });
         if (result.refresh.tableUnavailable) {
             m_timer->stop();
             showWarning(QString::fromLatin1(kTableUnavailable));
@@ -420,7 +434,9 @@ void MainWindow::refreshList(int code, const std::vector<std::int32_t>& recNos) 
         showWarning(QString::fromLatin1(kTableUnavailable));
     } else if (result.itemsNotShown > 0) {
         showWarning(QStringLiteral("The list holds %1 scheduled items; %2 further item(s) are not shown and do "
-                                   "not run.").arg(ScheduleList::kMaxItems).arg(result.itemsNotShown));
+                                   "not run.")
+                        .arg(ScheduleList::kMaxItems)
+                        .arg(result.itemsNotShown));
     }
     listChanged();
 }

@@ -37,9 +37,13 @@ void MessageBoxes::setTestMode(bool on) {
     test().shown.clear();
 }
 
-void MessageBoxes::queueAnswer(Answer answer, bool keepCheckBox) { test().answers.emplace_back(answer, keepCheckBox); }
+void MessageBoxes::queueAnswer(Answer answer, bool keepCheckBox) {
+    test().answers.emplace_back(answer, keepCheckBox);
+}
 
-QStringList& MessageBoxes::shown() { return test().shown; }
+QStringList& MessageBoxes::shown() {
+    return test().shown;
+}
 
 void MessageBoxes::information(QWidget* parent, const QString& text) {
     if (test().on) {

@@ -20,9 +20,8 @@ MessageWindow::MessageWindow(const QString& appDir, int recNo, QWidget* parent) 
     const QString path = QString::fromStdString(runfiles::messageFile(appDir.toStdString(), recNo));
     m_loaded = LoadRtfFile(path, *m_text->document());
     if (!m_loaded)
-        m_text->setPlainText(QStringLiteral("The message of scheduled item %1 could not be read (%2).")
-                                 .arg(recNo)
-                                 .arg(path));
+        m_text->setPlainText(
+            QStringLiteral("The message of scheduled item %1 could not be read (%2).").arg(recNo).arg(path));
     auto* buttons = new QHBoxLayout;
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setDefault(true);
@@ -33,6 +32,8 @@ MessageWindow::MessageWindow(const QString& appDir, int recNo, QWidget* parent) 
     resize(520, 360);
 }
 
-QString MessageWindow::messageText() const { return m_text->toPlainText(); }
+QString MessageWindow::messageText() const {
+    return m_text->toPlainText();
+}
 
 } // namespace kelvane::ui

@@ -41,21 +41,36 @@ struct Font {
 // The Windows code page of an RTF character set.
 int codePageOfCharset(int charset) {
     switch (charset) {
-    case 0: return 1252;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return 0;
+    case 0:
+        return 1252;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0;
     }
 }
 
@@ -162,7 +177,7 @@ private:
         if (name.endsWith(QLatin1Char(';')))
             name.chop(1);
         if (m_fontNumber >= 0)
-            m_fonts[m_fontNumber] = Font {name.trimmed(), m_fontCodePage};
+            m_fonts[m_fontNumber] = Font{name.trimmed(), m_fontCodePage};
         m_fontName.clear();
         m_fontNumber = -1;
         m_fontCodePage = 0;
@@ -190,9 +205,9 @@ private:
     void decodePending() {
         if (m_bytes.isEmpty())
             return;
-        m_pending += decodeBytes(m_bytes, state().destination == Destination::FontTable ? m_fontCodePage ? m_fontCodePage
-                                                                                                           : m_codePage
-                                                                                         : currentCodePage());
+        m_pending += decodeBytes(m_bytes, state().destination == Destination::FontTable
+                                              ? m_fontCodePage ? m_fontCodePage : m_codePage
+                                              : currentCodePage());
         m_bytes.clear();
     }
 
@@ -277,7 +292,8 @@ private:
         bool hasParam = false;
         int param = 0;
         const int numberStart = m_pos;
-        if (m_pos < m_data.size() && (m_data[m_pos] == '-' || std::isdigit(static_cast<unsigned char>(m_data[m_pos])))) {
+        if (m_pos < m_data.size() &&
+            (m_data[m_pos] == '-' || std::isdigit(static_cast<unsigned char>(m_data[m_pos])))) {
             ++m_pos;
             while (m_pos < m_data.size() && std::isdigit(static_cast<unsigned char>(m_data[m_pos])))
                 ++m_pos;
@@ -338,17 +354,75 @@ private:
         const bool starred = m_starred;
         m_starred = false;
 
-        static const QByteArray skipped[] = {
-            "stylesheet", "info",     "pict",      "header",     "footer",       "headerl",     "headerr",
-            "headerf",    "footerl",  "footerr",   "footerf",    "footnote",     "object",      "fldinst",
-            "xe",         "tc",       "listtable", "listoverridetable", "revtbl", "rsidtbl",    "themedata",
-            "colorschememapping", "datastore", "latentstyles", "pgdsctbl", "filetbl", "nonshppict", "generator",
-            "xmlnstbl",   "mmathPr",  "userprops", "private",    "bkmkstart",    "bkmkend",     "template",
-            "listtext",   "pntext",   "pntxta",    "pntxtb",     "shpinst",      "sp",          "sn",
-            "sv",         "atnid",    "atnauthor", "annotation", "formfield",    "datafield",   "wgrffmtfilter",
-            "operator",   "company",  "author",    "title",      "doccomm",      "comment",     "subject",
-            "keywords",   "ftnsep",   "ftnsepc",   "ftncn",      "aftnsep",      "aftnsepc",    "aftncn",
-            "background", "passwordhash", "pnseclvl", "defchp", "defpap", "ud"};
+        static const QByteArray skipped[] = {"stylesheet",
+                                             "info",
+                                             "pict",
+                                             "header",
+                                             "footer",
+                                             "headerl",
+                                             "headerr",
+                                             "headerf",
+                                             "footerl",
+                                             "footerr",
+                                             "footerf",
+                                             "footnote",
+                                             "object",
+                                             "fldinst",
+                                             "xe",
+                                             "tc",
+                                             "listtable",
+                                             "listoverridetable",
+                                             "revtbl",
+                                             "rsidtbl",
+                                             "themedata",
+                                             "colorschememapping",
+                                             "datastore",
+                                             "latentstyles",
+                                             "pgdsctbl",
+                                             "filetbl",
+                                             "nonshppict",
+                                             "generator",
+                                             "xmlnstbl",
+                                             "mmathPr",
+                                             "userprops",
+                                             "private",
+                                             "bkmkstart",
+                                             "bkmkend",
+                                             "template",
+                                             "listtext",
+                                             "pntext",
+                                             "pntxta",
+                                             "pntxtb",
+                                             "shpinst",
+                                             "sp",
+                                             "sn",
+                                             "sv",
+                                             "atnid",
+                                             "atnauthor",
+                                             "annotation",
+                                             "formfield",
+                                             "datafield",
+                                             "wgrffmtfilter",
+                                             "operator",
+                                             "company",
+                                             "author",
+                                             "title",
+                                             "doccomm",
+                                             "comment",
+                                             "subject",
+                                             "keywords",
+                                             "ftnsep",
+                                             "ftnsepc",
+                                             "ftncn",
+                                             "aftnsep",
+                                             "aftnsepc",
+                                             "aftncn",
+                                             "background",
+                                             "passwordhash",
+                                             "pnseclvl",
+                                             "defchp",
+                                             "defpap",
+                                             "ud"};
         if (atGroupStart) {
             if (w == "fonttbl") {
                 s.destination = Destination::FontTable;
@@ -397,43 +471,72 @@ private:
             return;
         }
 
-        if (w == "ansicpg") m_codePage = p;
-        else if (w == "deff") m_defaultFont = p;
-        else if (w == "uc") s.unicodeSkip = p;
+        if (w == "ansicpg")
+            m_codePage = p;
+        else if (w == "deff")
+            m_defaultFont = p;
+        else if (w == "uc")
+            s.unicodeSkip = p;
         else if (w == "u") {
             flush();
             unicode(static_cast<char16_t>(p < 0 ? p + 65536 : p));
-        }
-        else if (w == "par" || w == "sect" || w == "page" || w == "row") paragraph();
-        else if (w == "line") insertCharacter(QChar(0x2028));
-        else if (w == "tab" || w == "cell") insertCharacter(QLatin1Char('\t'));
-        else if (w == "emdash") insertCharacter(QChar(0x2014));
-        else if (w == "endash") insertCharacter(QChar(0x2013));
-        else if (w == "lquote") insertCharacter(QChar(0x2018));
-        else if (w == "rquote") insertCharacter(QChar(0x2019));
-        else if (w == "ldblquote") insertCharacter(QChar(0x201C));
-        else if (w == "rdblquote") insertCharacter(QChar(0x201D));
-        else if (w == "bullet") insertCharacter(QChar(0x2022));
-        else if (w == "emspace" || w == "enspace" || w == "qmspace") insertCharacter(QLatin1Char(' '));
+        } else if (w == "par" || w == "sect" || w == "page" || w == "row")
+            paragraph();
+        else if (w == "line")
+            insertCharacter(QChar(0x2028));
+        else if (w == "tab" || w == "cell")
+            insertCharacter(QLatin1Char('\t'));
+        else if (w == "emdash")
+            insertCharacter(QChar(0x2014));
+        else if (w == "endash")
+            insertCharacter(QChar(0x2013));
+        else if (w == "lquote")
+            insertCharacter(QChar(0x2018));
+        else if (w == "rquote")
+            insertCharacter(QChar(0x2019));
+        else if (w == "ldblquote")
+            insertCharacter(QChar(0x201C));
+        else if (w == "rdblquote")
+            insertCharacter(QChar(0x201D));
+        else if (w == "bullet")
+            insertCharacter(QChar(0x2022));
+        else if (w == "emspace" || w == "enspace" || w == "qmspace")
+            insertCharacter(QLatin1Char(' '));
         else {
             flush(); // formatting changes apply from here on
             CharState& c = s.chars;
-            if (w == "pard") s.alignment = Qt::AlignLeft;
-            else if (w == "ql") s.alignment = Qt::AlignLeft;
-            else if (w == "qc") s.alignment = Qt::AlignHCenter;
-            else if (w == "qr") s.alignment = Qt::AlignRight;
-            else if (w == "qj") s.alignment = Qt::AlignJustify;
-            else if (w == "plain") c = CharState();
-            else if (w == "f") c.font = p;
-            else if (w == "fs") c.halfPoints = hasParam && p > 0 ? p : 24;
-            else if (w == "b") c.bold = on;
-            else if (w == "i") c.italic = on;
-            else if (w == "ul") c.underline = on;
-            else if (w == "ulnone") c.underline = false;
-            else if (w.startsWith("ul") && w != "ulc") c.underline = on; // \uld, \ulw, \ulwave...
-            else if (w == "strike" || w == "striked") c.strike = on;
-            else if (w == "cf") c.foreground = p;
-            else if (w == "highlight" || w == "cb" || w == "chcbpat") c.background = p;
+            if (w == "pard")
+                s.alignment = Qt::AlignLeft;
+            else if (w == "ql")
+                s.alignment = Qt::AlignLeft;
+            else if (w == "qc")
+                s.alignment = Qt::AlignHCenter;
+            else if (w == "qr")
+                s.alignment = Qt::AlignRight;
+            else if (w == "qj")
+                s.alignment = Qt::AlignJustify;
+            else if (w == "plain")
+                c = CharState();
+            else if (w == "f")
+                c.font = p;
+            else if (w == "fs")
+                c.halfPoints = hasParam && p > 0 ? p : 24;
+            else if (w == "b")
+                c.bold = on;
+            else if (w == "i")
+                c.italic = on;
+            else if (w == "ul")
+                c.underline = on;
+            else if (w == "ulnone")
+                c.underline = false;
+            else if (w.startsWith("ul") && w != "ulc")
+                c.underline = on; // \uld, \ulw, \ulwave...
+            else if (w == "strike" || w == "striked")
+                c.strike = on;
+            else if (w == "cf")
+                c.foreground = p;
+            else if (w == "highlight" || w == "cb" || w == "chcbpat")
+                c.background = p;
         }
     }
 
@@ -542,12 +645,12 @@ private:
     QByteArray run(const QTextCharFormat& f, const QString& text) {
         const QFont defaultFont = m_doc.defaultFont();
         const QStringList families = f.fontFamilies().toStringList();
-        const QString family = !families.isEmpty() && !families.first().isEmpty() ? families.first()
-                                                                                 : defaultFont.family();
-        const double points = f.fontPointSize() > 0 ? f.fontPointSize()
-                                                    : (defaultFont.pointSizeF() > 0 ? defaultFont.pointSizeF() : 12);
-        QByteArray out = "{\\f" + QByteArray::number(fontIndex(family)) + "\\fs" +
-                         QByteArray::number(qRound(points * 2));
+        const QString family =
+            !families.isEmpty() && !families.first().isEmpty() ? families.first() : defaultFont.family();
+        const double points =
+            f.fontPointSize() > 0 ? f.fontPointSize() : (defaultFont.pointSizeF() > 0 ? defaultFont.pointSizeF() : 12);
+        QByteArray out =
+            "{\\f" + QByteArray::number(fontIndex(family)) + "\\fs" + QByteArray::number(qRound(points * 2));
         if (f.fontWeight() >= QFont::DemiBold)
             out += "\\b";
         if (f.fontItalic())
@@ -580,7 +683,9 @@ bool ReadRtf(const QByteArray& rtf, QTextDocument& document) {
     return true;
 }
 
-QByteArray WriteRtf(const QTextDocument& document) { return RtfWriter(document).write(); }
+QByteArray WriteRtf(const QTextDocument& document) {
+    return RtfWriter(document).write();
+}
 
 bool LoadRtfFile(const QString& path, QTextDocument& document) {
     QFile file(path);

@@ -49,7 +49,8 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
                   "TR_EXCLU3T on line 4: From time can not be later than To time."},
              Case{"[ITEM]\nSHOWOPTS=9\n", "The value of SHOWOPTS on line 2 must be a display option from 0 to 5"},
              Case{"[ITEM]\nDESC=\"open\n", "Unreadable quoted value of DESC on line 2"},
-             Case{"[ITEM]\nTYP_SC=4\nO_YR_MT=4\nO_YR_DAY=31\n", "The value of O_YR_DAY on line 4 is not a day of month 4"},
+             Case{"[ITEM]\nTYP_SC=4\nO_YR_MT=4\nO_YR_DAY=31\n",
+                  "The value of O_YR_DAY on line 4 is not a day of month 4"},
          }) {
         TSchedRecord r;
         const TSchedRecord before = r;

@@ -11,7 +11,9 @@
 using namespace kelvane;
 
 namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDateTime({y, mo, d, h, mi, 0, 0}); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, 0, 0});
+}
 const TDateTime kNow = at(2026, 12, 13, 10, 0);
 } // namespace
 

@@ -7,7 +7,9 @@
 using namespace kelvane;
 
 namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime({y, mo, d, h, mi, s, 0}); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, s, 0});
+}
 } // namespace
 
 TEST(DateTimeRoutines, TypeNames) {

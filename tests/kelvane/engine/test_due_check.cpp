@@ -11,7 +11,9 @@ using namespace kelvane;
 namespace fs = std::filesystem;
 
 namespace {
-TDateTime at(int h, int mi, int s) { return EncodeDateTime({2026, 12, 14, h, mi, s, 0}); }
+TDateTime at(int h, int mi, int s) {
+    return EncodeDateTime({2026, 12, 14, h, mi, s, 0});
+}
 } // namespace
 
 class DueCheckTest : public test::AppFolderTest {
@@ -70,7 +72,8 @@ TEST_F(DueCheckTest, AfterSleepingGraceStartsRunsMissedByUpToFiveMinutes) {
     RunDueCheck(m_list, m_state, at(8, 55, 0), [](std::int32_t) {});
     std::vector<std::int32_t> started;
     m_clock.set(at(9, 3, 20));
-    const DueCheckResult woke = RunDueCheck(m_list, m_state, at(9, 3, 20), [&](std::int32_t n) { started.push_back(n); });
+    const DueCheckResult woke =
+        RunDueCheck(m_list, m_state, at(9, 3, 20), [&](std::int32_t n) { started.push_back(n); });
     EXPECT_TRUE(woke.late);
     EXPECT_EQ(started, (std::vector<std::int32_t>{1})) << "graced: 3 minutes; not graced; 7 minutes ago";
     EXPECT_FALSE(fs::exists(runfiles::lastRunMarker(m_app, 1))) << "a grace start leaves the marker alone";

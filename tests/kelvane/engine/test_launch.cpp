@@ -1,15 +1,15 @@
 // Launch-time checks, the execution profile and the controller start.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "Processes.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
+#include "editor/RequiredFiles.h"
 #include "engine/ApplicationInfo.h"
 #include "logs/RunLogReport1.h"
 #include "store/SchedItemInfo.h"
-#include "IniFile.h"
-#include "Processes.h"
-#include "editor/RequiredFiles.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -57,16 +57,19 @@ TEST_F(LaunchTest, TheProfileByteForByte) {
     insertItem(r);
     ASSERT_TRUE(PrepareExecProfile(12, false));
     const std::string log = m_app + "/ExecLogs/12_runlog.txt";
-    EXPECT_EQ(test::readText(runfiles::profile(m_app, 12)),
-              "[RECORD INFO]\r\nJOB STREAM ID=NA\r\nLAUNCH REQUEST ID=12_SRID-2000-06-16_10-10-48\r\nREC_NO=12\r\n"
-              "TITLE=Nightly backup\r\nCOMMAND=/bin/true\r\nPARMS=--all \r\nWRK_DIR=/tmp\r\nWAV FILE=/sounds/bell.wav\r\n"
-              "WAV PLAY=b\r\nMAX_LOG=10\r\nLOG_FILE_NAME=" + log + "\r\nSHOWOPTS=7\r\nMAXRUNTIME=90\r\n"
-              "INFINIWAIT=0\r\nINFINSTART=0\r\nRESTARTS=3\r\nDELAYSECS=5\r\nRUNSTOP_ON=1\r\nRUNSTOP_DT=36703.75\r\n"
-              "TEST RUN=FALSE\r\nTRACK_SCHEDULED_ITEM=1\r\nMULTIPLE_INSTANCES_OK=1\r\nSIMPLER_EX=0\r\n"
-              "EXCLUDE TIME1 ENABLED=N\r\nEXCLUDE TIME1 FROM=0\r\nEXCLUDE TIME1 TO=0\r\nEXCLUDE TIME2 ENABLED=Y\r\n"
-              "EXCLUDE TIME2 FROM=0.5\r\nEXCLUDE TIME2 TO=0.5416666667\r\nEXCLUDE TIME3 ENABLED=N\r\n"
-              "EXCLUDE TIME3 FROM=0\r\nEXCLUDE TIME3 TO=0\r\nEXCLUDE TIME4 ENABLED=N\r\nEXCLUDE TIME4 FROM=0\r\n"
-              "EXCLUDE TIME4 TO=0\r\nDRIVE1=\r\nMN_MG_DR1=\r\nCONFIRM=Yes\r\nDESC_SIZE=14\r\n");
+    EXPECT_EQ(
+        test::readText(runfiles::profile(m_app, 12)),
+        "[RECORD INFO]\r\nJOB STREAM ID=NA\r\nLAUNCH REQUEST ID=12_SRID-2000-06-16_10-10-48\r\nREC_NO=12\r\n"
+        "TITLE=Nightly backup\r\nCOMMAND=/bin/true\r\nPARMS=--all \r\nWRK_DIR=/tmp\r\nWAV FILE=/sounds/bell.wav\r\n"
+        "WAV PLAY=b\r\nMAX_LOG=10\r\nLOG_FILE_NAME=" +
+            log +
+            "\r\nSHOWOPTS=7\r\nMAXRUNTIME=90\r\n"
+            "INFINIWAIT=0\r\nINFINSTART=0\r\nRESTARTS=3\r\nDELAYSECS=5\r\nRUNSTOP_ON=1\r\nRUNSTOP_DT=36703.75\r\n"
+            "TEST RUN=FALSE\r\nTRACK_SCHEDULED_ITEM=1\r\nMULTIPLE_INSTANCES_OK=1\r\nSIMPLER_EX=0\r\n"
+            "EXCLUDE TIME1 ENABLED=N\r\nEXCLUDE TIME1 FROM=0\r\nEXCLUDE TIME1 TO=0\r\nEXCLUDE TIME2 ENABLED=Y\r\n"
+            "EXCLUDE TIME2 FROM=0.5\r\nEXCLUDE TIME2 TO=0.5416666667\r\nEXCLUDE TIME3 ENABLED=N\r\n"
+            "EXCLUDE TIME3 FROM=0\r\nEXCLUDE TIME3 TO=0\r\nEXCLUDE TIME4 ENABLED=N\r\nEXCLUDE TIME4 FROM=0\r\n"
+            "EXCLUDE TIME4 TO=0\r\nDRIVE1=\r\nMN_MG_DR1=\r\nCONFIRM=Yes\r\nDESC_SIZE=14\r\n");
     EXPECT_EQ(test::readText(runfiles::description(m_app, 12)), "NO DESCRIPTION");
     struct stat st {};
     ::stat(runfiles::profile(m_app, 12).c_str(), &st);
@@ -79,7 +82,8 @@ TEST_F(LaunchTest, DescriptionSystemParametersAndJobStream) {
     r.KVSYSPARMS = true;
     r.COMMAND = "MOR-PRECMD-RUN-MULTIPLE-SCHEDULED-ITEMS-IN-SEQUENCE";
     insertItem(r);
-    appendRow(MORParmDTPath(), {{"REC_NO", "4"}, {"DT_FORMAT", "yyyy-mm-dd+hh:mm"}, {"MOR_PARM", "MORDT=1998-05-31+13:35"}});
+    appendRow(MORParmDTPath(),
+              {{"REC_NO", "4"}, {"DT_FORMAT", "yyyy-mm-dd+hh:mm"}, {"MOR_PARM", "MORDT=1998-05-31+13:35"}});
     ASSERT_TRUE(PrepareExecProfile(4, true));
     IniFile ini;
     ini.load(runfiles::profile(m_app, 4));
@@ -183,11 +187,14 @@ TEST_F(LaunchTest, AnActiveRunOfTheItemRefusesAnother) {
 TEST_F(LaunchTest, TheControllerIsStartedWithTheRecordNumberAndTheFolder) {
     insertItem(item(9));
     EXPECT_EQ(LaunchController(9, false), 1) << "no controller program";
-    EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch^"), std::string::npos);
+    EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch^"),
+              std::string::npos);
     const std::string out = m_dir.file("controller.args");
-    test::writeText(m_app + "/MORSchedulerController", "#!/bin/sh\nprintf '%s|' \"$@\" > " + out + "\npwd >> " + out + "\n");
+    test::writeText(m_app + "/MORSchedulerController",
+                    "#!/bin/sh\nprintf '%s|' \"$@\" > " + out + "\npwd >> " + out + "\n");
     fs::permissions(m_app + "/MORSchedulerController", fs::perms::owner_all);
     EXPECT_EQ(LaunchController(9, false), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(out) && test::readText(out).find('\n') != std::string::npos; }, 5000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return fs::exists(out) && test::readText(out).find('\n') != std::string::npos; }, 5000));
     EXPECT_EQ(test::readText(out), "9|" + m_app + "|" + m_app + "\n");
 }

@@ -24,7 +24,9 @@ using kelvane::ui::MessageBoxes;
 namespace fs = std::filesystem;
 
 namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) { return EncodeDateTime({y, mo, d, h, mi, 0, 0}); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, 0, 0});
+}
 
 void insert(std::int32_t recNo, const std::string& title, void (*adjust)(TSchedRecord&) = nullptr) {
     TSchedRecord r;
@@ -189,7 +191,8 @@ private slots:
         window->selectEntry(1);
         trigger(*window, "DuplicateAction");
         QCOMPARE(MessageBoxes::shown().last(),
-                 QStringLiteral("Record now duplicated.\n\nOriginal record ID number is 1\nDuplicate Record ID number is 6"));
+                 QStringLiteral(
+                     "Record now duplicated.\n\nOriginal record ID number is 1\nDuplicate Record ID number is 6"));
         QCOMPARE(window->scheduleList().count(), 6);
         TSchedRecord copy;
         SchedItemGet(6, copy);

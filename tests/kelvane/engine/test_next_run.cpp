@@ -12,8 +12,12 @@ using namespace kelvane;
 
 namespace {
 
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime({y, mo, d, h, mi, s, 0}); }
-TDateTime time(int h, int mi) { return EncodeTime(h, mi); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, s, 0});
+}
+TDateTime time(int h, int mi) {
+    return EncodeTime(h, mi);
+}
 
 std::string next(const TRecForNextRunCalc& in, TDateTime now, const TDatesArray* excluded = nullptr,
                  const TDatesArray* custom = nullptr) {
@@ -120,16 +124,16 @@ TEST(NextRun, DayPatterns) {
         const char* expected;
     };
     for (const Case& c : {
-             Case{13 + 2, at(2026, 12, 1), "2026-12-08 18:00"},  // second Tuesday
-             Case{6, at(2026, 12, 13), "2027-01-03 18:00"},      // first Sunday
-             Case{40, at(2026, 12, 1), "2026-12-26 18:00"},      // last Saturday
-             Case{34, at(2027, 2, 1), "2027-02-28 18:00"},       // last Sunday of a February
-             Case{41, at(2028, 2, 3), "2028-02-29 18:00"},       // last day of a leap February
-             Case{42, at(2026, 12, 12), "2026-12-14 18:00"},     // weekdays, from a Saturday
-             Case{43, at(2026, 12, 14), "2026-12-19 18:00"},     // weekends, from a Monday
-             Case{44, at(2026, 12, 2), "2027-01-01 18:00"},      // first business day
-             Case{63, at(2026, 12, 1), "2026-12-28 18:00"},      // twentieth business day
-             Case{64, at(2026, 5, 2), "2026-05-29 18:00"},       // last business day of a month ending on Sunday
+             Case{13 + 2, at(2026, 12, 1), "2026-12-08 18:00"}, // second Tuesday
+             Case{6, at(2026, 12, 13), "2027-01-03 18:00"},     // first Sunday
+             Case{40, at(2026, 12, 1), "2026-12-26 18:00"},     // last Saturday
+             Case{34, at(2027, 2, 1), "2027-02-28 18:00"},      // last Sunday of a February
+             Case{41, at(2028, 2, 3), "2028-02-29 18:00"},      // last day of a leap February
+             Case{42, at(2026, 12, 12), "2026-12-14 18:00"},    // weekdays, from a Saturday
+             Case{43, at(2026, 12, 14), "2026-12-19 18:00"},    // weekends, from a Monday
+             Case{44, at(2026, 12, 2), "2027-01-01 18:00"},     // first business day
+             Case{63, at(2026, 12, 1), "2026-12-28 18:00"},     // twentieth business day
+             Case{64, at(2026, 5, 2), "2026-05-29 18:00"},      // last business day of a month ending on Sunday
          }) {
         TRecForNextRunCalc in = item(c.type);
         in.dayPatternTime = time(18, 0);

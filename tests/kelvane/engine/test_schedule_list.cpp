@@ -11,7 +11,9 @@
 using namespace kelvane;
 
 namespace {
-TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return EncodeDateTime({y, mo, d, h, mi, s, 0}); }
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, s, 0});
+}
 } // namespace
 
 class ScheduleListTest : public test::AppFolderTest {
@@ -141,7 +143,7 @@ TEST_F(ScheduleListTest, SortOrdersAndPlacements) {
         r.ACTIVE = active;
         insertItem(r);
     };
-    add(1, "beta", at(1999, 1, 2, 10), true);       // past: WILL NOT RUN
+    add(1, "beta", at(1999, 1, 2, 10), true); // past: WILL NOT RUN
     add(2, "Alpha", at(2026, 12, 14, 9));
     add(3, "alpha", at(2026, 12, 13, 23, 59));
     add(4, "gamma", at(2026, 12, 15, 8, 30), false); // SUSPENDED
@@ -153,13 +155,12 @@ TEST_F(ScheduleListTest, SortOrdersAndPlacements) {
         std::vector<std::int32_t> expected;
     };
     for (const Case& c : {
-             Case{{1, true, 3, 3, 3}, {1, 2, 3, 4, 5, 10}},
-             Case{{1, false, 3, 3, 3}, {10, 5, 4, 3, 2, 1}},
-             Case{{2, true, 3, 3, 3}, {3, 2, 1, 5, 10, 4}}, // titles equal but for case: next run decides
-             Case{{4, true, 3, 3, 3}, {3, 2, 10, 1, 4, 5}}, // a next run of 0 formats as year 99: last
-             Case{{5, true, 3, 3, 3}, {1, 4, 5, 10, 2, 3}}, // by hour first: 0 is hour 00
-             Case{{1, true, 2, 1, 3}, {4, 2, 3, 5, 10, 1}}, // suspended on top, will-not-run at the bottom
-             Case{{1, true, 2, 3, 2}, {5, 4, 1, 2, 3, 10}}, // user-decides above suspended, both on top
+             Case{{1, true, 3, 3, 3}, {1, 2, 3, 4, 5, 10}}, Case{{1, false, 3, 3, 3}, {10, 5, 4, 3, 2, 1}},
+             Case{{2, true, 3, 3, 3}, {3, 2, 1, 5, 10, 4}},  // titles equal but for case: next run decides
+             Case{{4, true, 3, 3, 3}, {3, 2, 10, 1, 4, 5}},  // a next run of 0 formats as year 99: last
+             Case{{5, true, 3, 3, 3}, {1, 4, 5, 10, 2, 3}},  // by hour first: 0 is hour 00
+             Case{{1, true, 2, 1, 3}, {4, 2, 3, 5, 10, 1}},  // suspended on top, will-not-run at the bottom
+             Case{{1, true, 2, 3, 2}, {5, 4, 1, 2, 3, 10}},  // user-decides above suspended, both on top
              Case{{1, false, 2, 1, 3}, {4, 10, 5, 3, 2, 1}}, // descending keeps the top and the bottom
          }) {
         list.sort = c.s;

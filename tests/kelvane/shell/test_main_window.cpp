@@ -10,9 +10,9 @@
 #include "shell/ui/MessageBoxes.h"
 #include "store/AppSettings.h"
 
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QTableView>
-#include <QHeaderView>
 #include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
@@ -93,7 +93,8 @@ private slots:
         QVERIFY(!started());
         QCOMPARE(MessageBoxes::shown(), QStringList{QStringLiteral("Kelvane is unable to start for the following "
                                                                    "reason:\nThe following database file is missing:  "
-                                                                   "\n") + QString::fromStdString(UserIdsPath())});
+                                                                   "\n") +
+                                                    QString::fromStdString(UserIdsPath())});
     }
 
     void theExitNoticeDecides() {

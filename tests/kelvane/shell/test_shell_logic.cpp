@@ -3,16 +3,16 @@
 #include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
+#include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "logs/OperationRecords.h"
 #include "shell/CommandLine.h"
-#include "InstanceChannel.h"
 #include "shell/ShellRules.h"
 #include "shell/StartupChecks.h"
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -34,13 +34,13 @@ TEST_F(ShellLogicTest, CommandLine) {
     };
     const std::string elsewhere = m_dir.file("elsewhere");
     fs::create_directories(elsewhere);
-    for (const Case& c : {Case{{"/D:" + m_app, "/S:N"}, "/", true, m_app, false, false},
-                          Case{{"/D:" + m_app + "/", "/S:Y", "PRIOR_SERVICE"}, "/", true, m_app, true, true},
-                          Case{{"/D:" + m_app, "/S:N", "  PRIOR_SERVICE  "}, "/", true, m_app, false, true},
-                          Case{{"/D:" + m_app}, "/", true, m_app, false, false},
-                          Case{{}, m_app, true, m_app, false, false},
-                          Case{{"/D:" + elsewhere, "/S:Y"}, m_app, true, m_app, true, false},
-                          Case{{"/D:" + elsewhere}, elsewhere, false, elsewhere, false, false}}) {
+    for (const Case& c :
+         {Case{{"/D:" + m_app, "/S:N"}, "/", true, m_app, false, false},
+          Case{{"/D:" + m_app + "/", "/S:Y", "PRIOR_SERVICE"}, "/", true, m_app, true, true},
+          Case{{"/D:" + m_app, "/S:N", "  PRIOR_SERVICE  "}, "/", true, m_app, false, true},
+          Case{{"/D:" + m_app}, "/", true, m_app, false, false}, Case{{}, m_app, true, m_app, false, false},
+          Case{{"/D:" + elsewhere, "/S:Y"}, m_app, true, m_app, true, false},
+          Case{{"/D:" + elsewhere}, elsewhere, false, elsewhere, false, false}}) {
         CommandLine line;
         EXPECT_EQ(ReadCommandLine(c.args, c.cwd, line), c.found);
         EXPECT_EQ(line.appDir, c.appDir);
@@ -70,16 +70,19 @@ TEST_F(ShellLogicTest, StartupChecksReportTheFirstMissingFileOnly) {
     fs::remove(databaseFile("FilesToMonitor.dbf"));
     fs::remove(databaseFile("ScheduleTable.fpt"));
     EXPECT_EQ(CheckDatabaseFiles().value_or(""), "Kelvane is unable to start for the following reason:\nThe following "
-                                                 "database file is missing:  \n" + databaseFile("ScheduleTable.fpt"));
+                                                 "database file is missing:  \n" +
+                                                     databaseFile("ScheduleTable.fpt"));
     fs::remove(ScheduleTablePath()); // a table without its memo file is not repaired; start it anew
     installAppFolder(m_app, m_dir.path());
     fs::remove(HelpFilePath());
     EXPECT_EQ(CheckDatabaseFiles().value_or(""), "Kelvane is unable to start for the following reason:\nThe following "
-                                                 "help file is missing:  \n" + HelpFilePath());
+                                                 "help file is missing:  \n" +
+                                                     HelpFilePath());
     installAppFolder(m_app, m_dir.path());
     fs::remove(ConfigIniPath());
     EXPECT_EQ(CheckDatabaseFiles().value_or(""), "Kelvane is unable to start for the following reason:\nThe following "
-                                                 "configuration file is missing:  \n" + m_app + "/config.ini");
+                                                 "configuration file is missing:  \n" +
+                                                     m_app + "/config.ini");
 }
 
 TEST_F(ShellLogicTest, ScheduleTableOfAnOlderFormatIsRefused) {
@@ -145,7 +148,8 @@ TEST_F(ShellLogicTest, AutostartEntry) {
     ASSERT_TRUE(SetRunAtPCStartup("/opt/my apps/kelvane", true));
     const std::string entry = test::readText(AutostartEntryPath());
     EXPECT_EQ(AutostartEntryPath(), m_dir.file("config") + "/autostart/KelvaneStart.desktop");
-    EXPECT_NE(entry.find("Exec=\"/opt/my apps/kelvane/KelvaneStart\" \"/opt/my apps/kelvane\" /S:N\n"), std::string::npos)
+    EXPECT_NE(entry.find("Exec=\"/opt/my apps/kelvane/KelvaneStart\" \"/opt/my apps/kelvane\" /S:N\n"),
+              std::string::npos)
         << entry;
     EXPECT_TRUE(SetRunAtPCStartup("/opt/my apps/kelvane", false));
     EXPECT_FALSE(fs::exists(AutostartEntryPath()));

@@ -107,7 +107,8 @@ private slots:
         QTextDocument lo;
         QVERIFY(ReadRtf(fixture("libreoffice-reminder.rtf"), lo));
         QCOMPARE(lo.findBlockByNumber(0).text(), QStringLiteral("Backup reminder"));
-        QCOMPARE(lo.findBlockByNumber(1).text(), QStringLiteral("Insert the tape and label it. Do not unplug the drive."));
+        QCOMPARE(lo.findBlockByNumber(1).text(),
+                 QStringLiteral("Insert the tape and label it. Do not unplug the drive."));
         QCOMPARE(lo.findBlockByNumber(2).text(), QStringLiteral("Grüße — 5 €, 日本"));
         QCOMPARE(lo.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(lo.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
@@ -140,8 +141,13 @@ private slots:
         doc.setPlainText(QStringLiteral("old"));
         QVERIFY(!ReadRtf("plain words", doc));
         QVERIFY(doc.isEmpty());
-        const QByteArray broken[] = {"{\\rtf1 {\\b unclosed", "{\\rtf1 \\'", "{\\rtf1 \\u", "{\\rtf1 }}}}} after",
-                                     "{\\rtf1 {\\fonttbl{\\f0 Arial", "{\\rtf1 \\uc9\\u8364 x}", "{\\rtf1 \\fs-5 x}"};
+        const QByteArray broken[] = {"{\\rtf1 {\\b unclosed",
+                                     "{\\rtf1 \\'",
+                                     "{\\rtf1 \\u",
+                                     "{\\rtf1 }}}}} after",
+                                     "{\\rtf1 {\\fonttbl{\\f0 Arial",
+                                     "{\\rtf1 \\uc9\\u8364 x}",
+                                     "{\\rtf1 \\fs-5 x}"};
         for (const QByteArray& data : broken)
             QVERIFY(ReadRtf(data, doc));
         QVERIFY(ReadRtf("{\\rtf1 {\\b unclosed", doc));
