@@ -7,6 +7,12 @@ namespace kelvane {
 
 enum class SchedulerState { Starting, Normal, Disabled };
 
+// The confirmations of the application-wide "Hints" switch.
+constexpr const char* kHintsOnMessage = "Popup help hint windows WILL NOW be displayed\nwhen you move your mouse "
+                                        "pointer over various\nKelvane screen objects such as buttons.";
+constexpr const char* kHintsOffMessage = "Popup help hint windows WILL NO LONGER be displayed\nwhen you move your "
+                                         "mouse pointer over various\nKelvane screen objects such as buttons.";
+
 // What a close request of the user leads to.
 enum class ExitDecision {
     Refuse,        // silently: not in the normal state, or in service mode

@@ -3,7 +3,9 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "store/AppSettings.h"
 #include "users/Passwords.h"
+#include "users/UserMaintenance.h"
 
 namespace kelvane {
 
@@ -38,6 +40,42 @@ std::vector<std::string> UserIdList() {
         ids.push_back(t.getString("USER_NAME"));
     TableClose(handle);
     return ids;
+}
+
+LoginOutcome SubmitLogin(const LoginForm& form, TCurrentUser& user) {
+    TCurrentUser loggedIn = user;
+    if (!CheckLogin(form.userId, form.password, loggedIn))
+        return {LoginResult::Invalid, kInvalidLogin};
+
+    LoginOutcome outcome{LoginResult::Done, {}};
+    if (form.removePassword) {
+        SetUserPassword(form.userId, "");
+        loggedIn.password.clear();
+    } else if (!form.newPassword.empty() || !form.newPasswordConfirmed.empty()) {
+        if (form.newPassword != form.newPasswordConfirmed) {
+            outcome = {LoginResult::StaysOpen, kNewPasswordsDiffer};
+        } else {
+            loggedIn.password = SetUserPassword(form.userId, form.newPassword);
+        }
+    }
+    user = loggedIn;
+    PutSetting("OPTIONS", "L234I", user.userId);
+    PutSetting("OPTIONS", "L234P", user.password);
+    if (outcome.result == LoginResult::Done)
+        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", form.showAgain ? "N" : "Y");
+    return outcome;
+}
+
+bool LoginDialogAtStart(const std::string& skipLoginScreen, bool serviceMode) {
+    return !serviceMode && skipLoginScreen != "Y";
+}
+
+bool AdministrationAllowed(const TCurrentUser& user) { return user.userId == kAdministrator; }
+
+std::optional<std::string> CheckLockPassword(bool locking, const TCurrentUser& user, const std::string& entered) {
+    if (PasswordMatches(user.password, entered))
+        return std::nullopt;
+    return std::string(locking ? kLockRefused : kUnlockRefused);
 }
 
 } // namespace kelvane

@@ -99,6 +99,20 @@ bool SaveUser(const std::string& userId, const std::optional<std::string>& newPa
     return found;
 }
 
+std::string SetUserPassword(const std::string& userId, const std::string& password) {
+    const std::string hash = HashPassword(password);
+    TMOR_Apollo handle(UserIdsPath());
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (seekUser(t, userId)) {
+        t.edit();
+        t.replaceString("PWD", hash);
+        t.commit();
+    }
+    TableClose(handle);
+    return hash;
+}
+
 std::optional<std::string> DeleteUser(const std::string& userId) {
     if (userId == kAdministrator)
         return "The Administrator id can not be deleted.";

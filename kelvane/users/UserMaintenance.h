@@ -27,6 +27,8 @@ std::optional<std::string> AddUser(const std::string& userId, const std::string&
 // Saves a user: a new password when one is given, and the rights unless the user is Administrator, whose
 // rights never change. Returns false when there is no such user.
 bool SaveUser(const std::string& userId, const std::optional<std::string>& newPassword, const Rights& rights);
+// Sets a user's password ("" removes it) and returns its stored form, the hash ("" for none).
+std::string SetUserPassword(const std::string& userId, const std::string& password);
 // Deletes the first row of the user; "The Administrator id can not be deleted." for Administrator.
 // The user's items keep their AUTHOR.
 std::optional<std::string> DeleteUser(const std::string& userId);

@@ -5,6 +5,7 @@
 #include "InstanceChannel.h"
 #include "Processes.h"
 #include "TestSupport.h"
+#include "store/AppSettings.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 
@@ -24,6 +25,7 @@ private slots:
         installAppFolder(app, test::binDir());
         setAppDir(app);
         loadAppSecrets(app);
+        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y"); // the login has tests of its own
         ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
         ui::MessageBoxes::setTestMode(true);
         InstanceChannel channel(app);

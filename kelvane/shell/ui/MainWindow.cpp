@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "HelpWindow.h"
+#include "Hints.h"
 #include "InstanceChannel.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
@@ -14,12 +15,17 @@
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "settings/DisplayFormats.h"
+#include "settings/ui/OptionsDialog.h"
+#include "settings/ui/SortOptionsDialog.h"
 #include "shell/StartupChecks.h"
 #include "store/AppSettings.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
+#include "users/Login.h"
 #include "users/Passwords.h"
 #include "users/UserRights.h"
+#include "users/ui/LoginDialogs.h"
+#include "users/ui/UserMaintenanceDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,7 +82,16 @@ void MainWindow::buildMenus() {
     auto* stealthAction = new QAction(QStringLiteral("&Stealth Mode (Hide From Desktop)"), this);
     connect(stealthAction, &QAction::triggered, this, &MainWindow::toggleStealth);
 
+    auto* logonAction = new QAction(QStringLiteral("&Logon As Different User"), this);
+    logonAction->setObjectName(QStringLiteral("LogonAction"));
+    connect(logonAction, &QAction::triggered, this, &MainWindow::logonAsDifferentUser);
+    auto* lockAction = new QAction(QStringLiteral("Loc&k Kelvane"), this);
+    lockAction->setObjectName(QStringLiteral("LockAction"));
+    connect(lockAction, &QAction::triggered, this, &MainWindow::showLockDialog);
+
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(logonAction);
+    file->addAction(lockAction);
     file->addAction(stealthAction);
     file->addSeparator();
     file->addAction(exitAction);
@@ -108,8 +123,19 @@ void MainWindow::buildMenus() {
     for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
         m_actionMenu->addAction(a);
 
+    m_administrationMenu = menuBar()->addMenu(QStringLiteral("&Administration"));
+    m_administrationMenu->setObjectName(QStringLiteral("AdministrationMenu"));
+    auto* userIds = m_administrationMenu->addAction(QStringLiteral("User Ids"), this, &MainWindow::showUserMaintenance);
+    userIds->setObjectName(QStringLiteral("UserIdsAction"));
+
     QMenu* info = menuBar()->addMenu(QStringLiteral("&System Info"));
     info->addAction(QStringLiteral("&Startup And Shutdown Info"), this, &MainWindow::showOperationInformation);
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->addAction(QStringLiteral("&Options..."), this, &MainWindow::showOptions)
+        ->setObjectName(QStringLiteral("OptionsAction"));
+    auto* sortAction = options->addAction(QStringLiteral("So&rt - Define Sort Order"), this, &MainWindow::showSortOptions);
+    sortAction->setObjectName(QStringLiteral("SortAction"));
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->addAction(QStringLiteral("Activate Screen Saver Now"), this,
@@ -118,34 +144,56 @@ void MainWindow::buildMenus() {
     tools->addSeparator();
     auto* toolsStealth = tools->addAction(QStringLiteral("&Stealth Mode (Hide From Desktop)"));
     connect(toolsStealth, &QAction::triggered, this, &MainWindow::toggleStealth);
+    tools->addAction(QStringLiteral("&Lock Scheduler"), this, &MainWindow::showLockDialog);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Kelvane &Help"), this, [this] { showHelp(QStringLiteral("Contents"), this); });
+    m_lockedMenus = {file, m_actionMenu, m_administrationMenu, info, help, options, tools};
 
     m_toolBar = addToolBar(QStringLiteral("Commands"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto addTool = [this](const QString& text, QAction* action) {
-        auto* tool = m_toolBar->addAction(text);
-        tool->setToolTip(action->toolTip());
-        connect(tool, &QAction::triggered, action, &QAction::trigger);
-        connect(action, &QAction::changed, tool, [tool, action] { tool->setEnabled(action->isEnabled()); });
+    auto addTool = [this](const QString& text, QAction* command, bool keep = false) {
+        QAction* tool = m_toolBar->addAction(text);
+        tool->setObjectName(QStringLiteral("Tool") + text.trimmed().remove(QLatin1Char(' ')));
+        if (command) {
+            tool->setToolTip(command->toolTip());
+            connect(tool, &QAction::triggered, command, &QAction::trigger);
+            connect(command, &QAction::changed, this, &MainWindow::updateToolStates);
+        }
+        m_tools.push_back({tool, command, keep});
+        return tool;
     };
     addTool(QStringLiteral("Run"), m_runAction);
     addTool(QStringLiteral("Delete"), m_deleteAction);
     addTool(QStringLiteral("Suspend"), m_suspendAction);
     addTool(QStringLiteral("Doc"), m_docAction);
     addTool(QStringLiteral("Dup"), m_duplicateAction);
-    addTool(QStringLiteral("End Restarts"), m_endRestartsAction);
+    addTool(QStringLiteral("End Restarts"), m_endRestartsAction, true);
     m_toolBar->addSeparator();
-    auto* stealthButton = m_toolBar->addAction(QStringLiteral("Stealth"), this, &MainWindow::toggleStealth);
-    stealthButton->setToolTip(QStringLiteral("Hide Kelvane from the desktop.\nStart Kelvane again to show it."));
-    auto* exitButton = m_toolBar->addAction(QStringLiteral("Exit"), this, &QWidget::close);
-    exitButton->setToolTip(QStringLiteral("Close Kelvane.\nScheduled items no longer run while it is closed."));
-    auto* helpButton =
-        m_toolBar->addAction(QStringLiteral("Help"), this, [this] { showHelp(QStringLiteral("Contents"), this); });
-    helpButton->setToolTip(QStringLiteral("Display help information about Kelvane."));
+    QAction* sortTool = addTool(QStringLiteral("Sort"), sortAction);
+    sortTool->setToolTip(QStringLiteral("Define the order of the scheduled items in the list."));
+    QAction* lockTool = addTool(QStringLiteral("Lock"), lockAction, true);
+    lockTool->setToolTip(QStringLiteral("Lock or unlock Kelvane with the password you logged in with.\n"
+                                        "Scheduled items go on running while Kelvane is locked."));
+    QAction* stealthTool = addTool(QStringLiteral("Stealth"), nullptr, true);
+    connect(stealthTool, &QAction::triggered, this, &MainWindow::toggleStealth);
+    stealthTool->setToolTip(QStringLiteral("Hide Kelvane from the desktop.\nStart Kelvane again to show it."));
+    QAction* hintsTool = addTool(QStringLiteral("  Hints  "), nullptr);
+    connect(hintsTool, &QAction::triggered, this, &MainWindow::toggleHints);
+    hintsTool->setToolTip(QStringLiteral("Switch these pop-up hints off or on."));
+    QAction* exitTool = addTool(QStringLiteral("Exit"), nullptr);
+    connect(exitTool, &QAction::triggered, this, &QWidget::close);
+    exitTool->setToolTip(QStringLiteral("Close Kelvane.\nScheduled items no longer run while it is closed."));
+    QAction* helpTool = addTool(QStringLiteral("Help"), nullptr);
+    connect(helpTool, &QAction::triggered, this, [this] { showHelp(QStringLiteral("Contents"), this); });
+    helpTool->setToolTip(QStringLiteral("Display help information about Kelvane."));
+}
+
+void MainWindow::updateToolStates() {
+    for (const Tool& t : m_tools)
+        t.button->setEnabled((t.keep || !m_locked) && (!t.command || t.command->isEnabled()));
 }
 
 void MainWindow::buildCentralArea() {
@@ -298,14 +346,20 @@ bool MainWindow::startup() {
         user.userId = kAdministrator;
         user.password = HashPassword(serviceModePassword());
         user.rights.fill(true);
-    } else if (!options.L234I.empty()) {
-        // The last user, as with the login screen skipped.
-        try {
-            LoadUserRights(options.L234I, user);
-        } catch (const std::exception&) {
+    } else {
+        if (LoginDialogAtStart(options.SkipLoginScreenWhenStarted, m_serviceMode) && !showLogin() &&
+            m_state != SchedulerState::Disabled)
+            return false; // Cancel ends Kelvane at once
+        if (!options.L234I.empty()) {
+            // Fills the rights when the login was skipped, and takes the stored password.
+            try {
+                LoadUserRights(user.userId, user);
+            } catch (const std::exception&) {
+            }
         }
+        m_administrationMenu->menuAction()->setEnabled(AdministrationAllowed(user));
     }
-    m_applicationId->setText(QStringLiteral("Application ID: ") + q(user.userId));
+    showOperator();
     showSelectedItemInfo();
 
     try {
@@ -329,6 +383,8 @@ bool MainWindow::startup() {
                 this, [this] { handleMessage(QStringLiteral("2027")); }, Qt::QueuedConnection);
             m_startedInStealth = true;
         }
+        if (options.StartSchedInLockedMode == "Y")
+            setMainWindowLocked(true);
     } catch (const std::exception&) {
         MessageBoxes::information(this, QStringLiteral("Error While setting options during startup"));
     }
@@ -671,6 +727,85 @@ void MainWindow::packScheduleTableWithNotice() {
     });
     loop.exec();
     notice.close();
+}
+
+void MainWindow::showOperator() {
+    m_applicationId->setText(QStringLiteral("Application ID: ") + q(CurrentUser().userId));
+}
+
+void MainWindow::disableScheduler() {
+    m_state = SchedulerState::Disabled;
+    showWarning(QString::fromLatin1(kSchedulerDisabled));
+}
+
+bool MainWindow::showLogin() {
+    LoginDialog dialog(this);
+    if (!dialog.loadUsers()) {
+        MessageBoxes::information(this, QString::fromLatin1(kUserTableMissing));
+        disableScheduler();
+        return false;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void MainWindow::logonAsDifferentUser() {
+    if (!showLogin())
+        return;
+    m_administrationMenu->menuAction()->setEnabled(AdministrationAllowed(CurrentUser()) && !m_locked);
+    showOperator();
+    showSelectedItemInfo();
+}
+
+void MainWindow::showLockDialog() {
+    LockDialog dialog(m_locked, [this](bool locked) { setMainWindowLocked(locked); }, this);
+    dialog.exec();
+}
+
+void MainWindow::setMainWindowLocked(bool locked) {
+    m_locked = locked;
+    m_grid->setEnabled(!locked);
+    for (QMenu* menu : m_lockedMenus)
+        menu->menuAction()->setEnabled(!locked);
+    if (!locked)
+        m_administrationMenu->menuAction()->setEnabled(AdministrationAllowed(CurrentUser()));
+    updateToolStates();
+}
+
+void MainWindow::showUserMaintenance() {
+    UserMaintenanceDialog dialog(this);
+    if (!dialog.load()) {
+        disableScheduler();
+        return;
+    }
+    dialog.exec();
+}
+
+void MainWindow::showOptions() {
+    OptionsDialog dialog(m_exitConfirm, this);
+    dialog.exec();
+    // OK or Cancel: the list is built again in the display formats now in force.
+    refreshList(104);
+    updateClock();
+}
+
+void MainWindow::showSortOptions() {
+    SortOptionsDialog dialog(m_list.sort, [this](const SortSettings& s) { applySortSettings(s); }, this);
+    dialog.exec();
+}
+
+void MainWindow::applySortSettings(const SortSettings& settings) {
+    m_list.sort = settings;
+    try {
+        SaveSortSettings(ConfigIniPath(), settings);
+    } catch (const std::exception& e) {
+        MessageBoxes::information(this, q(e.what()));
+    }
+    m_list.SortScheduleList();
+    listChanged();
+}
+
+void MainWindow::toggleHints() {
+    MessageBoxes::information(this, ToggleHints());
 }
 
 void MainWindow::showOperationInformation() {

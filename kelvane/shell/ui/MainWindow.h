@@ -71,6 +71,21 @@ public:
     // After any change of the list: repaint the grid and refill the information panel.
     void listChanged();
 
+    // Users, lock, options and sort.
+    // The login dialog; false when it was cancelled (or UserIds could not be opened).
+    bool showLogin();
+    void logonAsDifferentUser();
+    void showLockDialog();
+    // Disables (or enables again) everything but the Lock, Stealth and End Restarts tool buttons; the due
+    // check goes on.
+    void setMainWindowLocked(bool locked);
+    void showUserMaintenance();
+    void showOptions();
+    void showSortOptions();
+    void applySortSettings(const SortSettings& settings);
+    void toggleHints();
+    const std::string& exitConfirm() const { return m_exitConfirm; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -91,6 +106,9 @@ private:
     void refreshList(int code, const std::vector<std::int32_t>& recNos = {});
     void showSelectedItemInfo();
     void showGridMenu(const QPoint& position);
+    void updateToolStates();
+    void disableScheduler();
+    void showOperator();
 
     CommandLine m_commandLine;
     InstanceChannel* m_channel;
@@ -112,6 +130,14 @@ private:
     QTimer* m_timer = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_administrationMenu = nullptr;
+    std::vector<QMenu*> m_lockedMenus;
+    // Tool buttons with the command they stand for; `keep` ones stay usable while locked.
+    struct Tool {
+        QAction* button;
+        QAction* command; // nullptr: always usable unless locked
+        bool keep;
+    };
+    std::vector<Tool> m_tools;
     ScheduleList m_list;
     QTableView* m_grid = nullptr;
     class ScheduleListModel* m_model = nullptr;

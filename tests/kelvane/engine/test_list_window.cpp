@@ -4,6 +4,7 @@
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "TestSupport.h"
+#include "store/AppSettings.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "shell/ui/MainWindow.h"
@@ -84,6 +85,7 @@ private slots:
         installAppFolder(m_dir->file("app"), m_dir->path());
         setAppDir(m_dir->file("app"));
         loadAppSecrets(AppDir());
+        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y"); // the login has tests of its own
         m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0));
         setClock(m_clock.get());
         MessageBoxes::setTestMode(true);

@@ -46,6 +46,7 @@ private slots:
         installAppFolder(m_line.appDir, m_dir->path());
         setAppDir(m_line.appDir);
         loadAppSecrets(AppDir());
+        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y"); // the login has tests of its own
         MessageBoxes::setTestMode(true);
     }
     void cleanup() {
@@ -62,7 +63,7 @@ private slots:
         QStringList menus;
         for (QAction* a : window->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"&File", "&Action", "&System Info", "&Tools", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools", "&Help"}));
         QCOMPARE(window->clockText(), QStringLiteral("05/31/1998 01:35:07 pm"));
         auto* grid = window->findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
         QVERIFY(grid);
