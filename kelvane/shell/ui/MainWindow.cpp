@@ -412,7 +412,7 @@ void MainWindow::showWarning(const QString& text) {
 }
 
 QString MainWindow::warningText() const {
-    return m_warningPanel->isVisible() ? m_warning->text() : QString();
+    return m_warningPanel->isHidden() ? QString() : m_warning->text();
 }
 
 QString MainWindow::clockText() const {

@@ -44,21 +44,19 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("User Id:"), m_userId);
     form->addRow(QStringLiteral("Password:"), m_password);
     form->addRow(QString(), m_remove);
-    layout->addLayout(form);
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
+    form->addRow(line);
 
-    auto* change = new QFormLayout;
     m_newPassword = passwordBox(this, "newPassword");
     m_newPassword->setToolTip(QStringLiteral("To change your password, type the new one here..."));
     m_confirmed = passwordBox(this, "newPasswordConfirmed");
     m_confirmed->setToolTip(QStringLiteral("...and again here."));
-    change->addRow(QStringLiteral("New Password:"), m_newPassword);
-    change->addRow(QStringLiteral("New Password Confirmed:"), m_confirmed);
-    layout->addLayout(change);
+    form->addRow(QStringLiteral("New Password:"), m_newPassword);
+    form->addRow(QStringLiteral("New Password Confirmed:"), m_confirmed);
+    layout->addLayout(form);
 
     m_showAgain = new QCheckBox(QStringLiteral("Show this login screen again next time"), this);
     m_showAgain->setObjectName(QStringLiteral("showAgain"));
