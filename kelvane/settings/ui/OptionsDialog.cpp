@@ -21,6 +21,7 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("OptionsDialog"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    m_tabs->setUsesScrollButtons(false); // every page's tab in full
     layout->addWidget(m_tabs);
 
     auto* displays = new QWidget(m_tabs);

@@ -62,6 +62,7 @@ SortOptionsDialog::SortOptionsDialog(const SortSettings& current, std::function<
     setObjectName(QStringLiteral("SortOptionsDialog"));
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
+    tabs->setUsesScrollButtons(false); // every page's tab in full
     layout->addWidget(tabs);
 
     auto* orderPage = new QWidget(tabs);
