@@ -50,6 +50,7 @@ std::vector<Command> shellCommands();
 std::vector<Command> engineCommands();
 std::vector<Command> itemFileCommands();
 std::vector<Command> launchCommands();
+std::vector<Command> settingsCommands();
 
 // Builds a command whose body also receives its own description (for usage messages).
 Command makeCommand(std::string name, std::string usage, std::string summary,

@@ -1,4 +1,4 @@
-// Commands on items and settings: show, delete, duplicate, suspend, resume, setting, options.
+// Commands on items and settings: show, delete, duplicate, suspend, resume, end-restarts, setting.
 #include "CtlFrame.h"
 #include "CtlLogin.h"
 #include "InstanceChannel.h"
@@ -138,23 +138,6 @@ int settingCommand(const Command& self, Context& ctx, const std::vector<std::str
     return 0;
 }
 
-int optionsCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
-    expectArgs(self, args, 0, 0);
-    loggedInUser(ctx);
-    const TRecSchedOptions o = GetOptions();
-    ctx.out << "SchedExitConfirm=" << o.SchedExitConfirm << "\n"
-            << "NextRunDisplayOption=" << o.NextRunDisplayOption << "\n"
-            << "DateAndClockDisplayOption=" << o.DateAndClockDisplayOption << "\n"
-            << "SkipLoginScreenWhenStarted=" << o.SkipLoginScreenWhenStarted << "\n"
-            << "StartSchedInLockedMode=" << o.StartSchedInLockedMode << "\n"
-            << "StartSchedMinimized=" << o.StartSchedMinimized << "\n"
-            << "StartInStealth=" << o.StartInStealth << "\n"
-            << "SchedulerRunAtPCStartup=" << o.SchedulerRunAtPCStartup << "\n"
-            << "PCOperationRunAtPCStartup=" << o.PCOperationRunAtPCStartup << "\n"
-            << "L234I=" << o.L234I << "\n";
-    return 0;
-}
-
 } // namespace
 
 std::vector<Command> storeCommands() {
@@ -168,7 +151,6 @@ std::vector<Command> storeCommands() {
                     endRestartsCommand),
         makeCommand("setting", "get SECTION ITEM | put SECTION ITEM VALUE", "read or change one stored setting",
                     settingCommand),
-        makeCommand("options", "", "print the options record", optionsCommand),
     };
 }
 

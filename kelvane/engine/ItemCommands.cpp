@@ -94,6 +94,9 @@ std::string DeletedMessage(std::int32_t recNo) {
     return "deleted " + std::to_string(recNo);
 }
 
+std::string SortChangedMessage() { return "sort"; }
+std::string OptionsChangedMessage() { return "options"; }
+
 bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
     std::istringstream in(line);
     std::string word;
@@ -106,6 +109,12 @@ bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
         if (code == 108 && list.FindListEntry(recNo) > 0)
             code = 109; // already listed: reload it instead of adding it twice
         list.RefreshScheduleList(code, {recNo});
+        return true;
+    }
+    if (word == SortChangedMessage()) {
+        list.sort = LoadSortSettings(ConfigIniPath());
+        list.SortScheduleList();
+        list.ColourListRows();
         return true;
     }
     if (word == "deleted") {

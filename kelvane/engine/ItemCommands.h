@@ -38,6 +38,9 @@ std::string CustomDateText(TDateTime value);
 std::string RefreshMessage(int code, std::int32_t recNo);
 std::string DeletedMessage(std::int32_t recNo);
 // Applies such a line to the list; false when the line is not one of them.
+// Told by kelvanectl: the sort settings or the options in the settings table changed.
+std::string SortChangedMessage();
+std::string OptionsChangedMessage();
 bool ApplyChangeMessage(ScheduleList& list, const std::string& line);
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "store/AppSettings.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserMaintenance.h"
@@ -150,4 +151,41 @@ TEST_F(KelvanectlStoreTest, UserMaintenanceNeverShowsAPassword) {
     EXPECT_EQ(ctl({"dump", "UserIds"}).out.find("$argon2"), std::string::npos) << "nor its hash";
     unsetenv("KELVANE_PASSWORD"); // Administrator has no password: a password given for it is wrong
     EXPECT_EQ(admin({"user", "delete", "dave"}).status, 0);
+}
+
+TEST_F(KelvanectlStoreTest, OptionsAndSortFollowTheirDialogsRules) {
+    ::setenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").c_str(), 1);
+    setenv("KELVANE_NEW_PASSWORD", "Top-Secret-42", 1);
+    ASSERT_EQ(admin({"user", "add", "erin"}).status, 0);
+    setenv("KELVANE_PASSWORD", "Top-Secret-42", 1);
+    Result changed = ctl({"--user", "erin", "options", "StartInStealth=Y", "NextRunDisplayOption=9",
+                          "SchedulerRunAtPCStartup=N"});
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_NE(changed.out.find("SkipLoginScreenWhenStarted=Y\n"), std::string::npos) << "stealth needs a skipped login";
+    EXPECT_NE(changed.out.find("L234I=erin\n"), std::string::npos) << "the user who set them is the last login";
+    EXPECT_EQ(GetOptions().NextRunDisplayOption, 9);
+    EXPECT_EQ(changed.out.find("Top-Secret"), std::string::npos);
+    EXPECT_EQ(changed.out.find("$argon2"), std::string::npos);
+    std::string l234p;
+    GetSetting("OPTIONS", "L234P", l234p);
+    EXPECT_EQ(l234p.rfind("$argon2id$", 0), 0u) << "stored as a hash";
+
+    EXPECT_NE(ctl({"--user", "erin", "options", "SkipLoginScreenWhenStarted=N"}).out.find("StartInStealth=N\n"),
+              std::string::npos);
+    EXPECT_EQ(ctl({"--user", "erin", "options", "NextRunDisplayOption=14"}).status, 1);
+    EXPECT_EQ(ctl({"--user", "erin", "options", "StartInStealth=y"}).status, 1);
+    EXPECT_EQ(ctl({"--user", "erin", "options", "Nonsense=1"}).status, 1);
+    EXPECT_EQ(ctl({"--user", "erin", "options", "noequals"}).status, 2);
+
+    const std::string before = test::readText(m_app + "/config.ini");
+    EXPECT_EQ(ctl({"--user", "erin", "sort"}).out,
+              "order=1\nascending=Y\nsuspended=follow\nwill-not-run=follow\nby-request=follow\n");
+    EXPECT_EQ(ctl({"--user", "erin", "sort", "order=1"}).status, 0);
+    EXPECT_EQ(test::readText(m_app + "/config.ini"), before) << "the same settings leave config.ini alone";
+    Result sorted = ctl({"--user", "erin", "sort", "order=4", "ascending=N", "suspended=top", "by-request=bottom"});
+    EXPECT_EQ(sorted.out, "order=4\nascending=N\nsuspended=top\nwill-not-run=follow\nby-request=bottom\n");
+    EXPECT_EQ(ctl({"--user", "erin", "sort", "order=7"}).status, 1);
+    EXPECT_EQ(ctl({"--user", "erin", "sort", "suspended=middle"}).status, 1);
+    unsetenv("KELVANE_PASSWORD");
+    unsetenv("XDG_CONFIG_HOME");
 }

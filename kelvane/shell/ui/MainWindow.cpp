@@ -472,6 +472,16 @@ void MainWindow::handleMessage(const QString& line) {
         onDueCheckMessage();
     } else if (line == QLatin1String("2029")) {
         showMinimized();
+    } else if (line.toStdString() == OptionsChangedMessage()) {
+        // Changed by kelvanectl: the formats and the exit question take effect now, as after the dialog.
+        try {
+            const TRecSchedOptions options = GetOptions();
+            m_exitConfirm = options.SchedExitConfirm;
+            SetDisplayFormats(options.NextRunDisplayOption, options.DateAndClockDisplayOption);
+        } catch (const std::exception&) {
+        }
+        refreshList(104);
+        updateClock();
     } else if (ApplyChangeMessage(m_list, line.toStdString())) {
         listChanged();
     } else if (line == QLatin1String("mor-kelvane")) {
