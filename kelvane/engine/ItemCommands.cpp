@@ -94,8 +94,12 @@ std::string DeletedMessage(std::int32_t recNo) {
     return "deleted " + std::to_string(recNo);
 }
 
-std::string SortChangedMessage() { return "sort"; }
-std::string OptionsChangedMessage() { return "options"; }
+std::string SortChangedMessage() {
+    return "sort";
+}
+std::string OptionsChangedMessage() {
+    return "options";
+}
 
 bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
     std::istringstream in(line);

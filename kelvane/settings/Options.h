@@ -12,8 +12,8 @@ namespace kelvane {
 
 // What the dialog's boxes and lists show.
 struct OptionsForm {
-    bool runAtPCStartup = false, skipLogin = false, startLocked = false, startMinimized = false,
-         startInStealth = false, exitConfirm = false;
+    bool runAtPCStartup = false, skipLogin = false, startLocked = false, startMinimized = false, startInStealth = false,
+         exitConfirm = false;
     int nextRunIndex = 3, clockIndex = 3; // positions in the two lists; 14 is the clock list's empty entry
 
     bool operator==(const OptionsForm&) const = default;
@@ -27,8 +27,7 @@ void SetStartInStealth(OptionsForm& form, bool on);
 void SetSkipLogin(OptionsForm& form, bool on);
 
 // The record OK saves: the boxes, the two indexes, and the logged-in user as the last login.
-TRecSchedOptions OptionsRecordFrom(const OptionsForm& form, const TCurrentUser& user,
-                                   const TRecSchedOptions& stored);
+TRecSchedOptions OptionsRecordFrom(const OptionsForm& form, const TCurrentUser& user, const TRecSchedOptions& stored);
 
 // OK: sets the exit confirmation and display formats in memory, registers or removes the start with the PC,
 // and saves the record. Returns the message to show when the start with the PC could not be changed.

@@ -70,7 +70,9 @@ bool LoginDialogAtStart(const std::string& skipLoginScreen, bool serviceMode) {
     return !serviceMode && skipLoginScreen != "Y";
 }
 
-bool AdministrationAllowed(const TCurrentUser& user) { return user.userId == kAdministrator; }
+bool AdministrationAllowed(const TCurrentUser& user) {
+    return user.userId == kAdministrator;
+}
 
 std::optional<std::string> CheckLockPassword(bool locking, const TCurrentUser& user, const std::string& entered) {
     if (PasswordMatches(user.password, entered))

@@ -158,8 +158,8 @@ TEST_F(KelvanectlStoreTest, OptionsAndSortFollowTheirDialogsRules) {
     setenv("KELVANE_NEW_PASSWORD", "Top-Secret-42", 1);
     ASSERT_EQ(admin({"user", "add", "erin"}).status, 0);
     setenv("KELVANE_PASSWORD", "Top-Secret-42", 1);
-    Result changed = ctl({"--user", "erin", "options", "StartInStealth=Y", "NextRunDisplayOption=9",
-                          "SchedulerRunAtPCStartup=N"});
+    Result changed =
+        ctl({"--user", "erin", "options", "StartInStealth=Y", "NextRunDisplayOption=9", "SchedulerRunAtPCStartup=N"});
     ASSERT_EQ(changed.status, 0) << changed.err;
     EXPECT_NE(changed.out.find("SkipLoginScreenWhenStarted=Y\n"), std::string::npos) << "stealth needs a skipped login";
     EXPECT_NE(changed.out.find("L234I=erin\n"), std::string::npos) << "the user who set them is the last login";

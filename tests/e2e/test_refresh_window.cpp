@@ -5,9 +5,9 @@
 #include "InstanceChannel.h"
 #include "Processes.h"
 #include "TestSupport.h"
-#include "store/AppSettings.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/AppSettings.h"
 
 #include <QTableView>
 #include <QtTest>

@@ -89,7 +89,8 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
     auto* help = buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole);
     connect(ok, &QPushButton::clicked, this, &OptionsDialog::apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { showHelp(QStringLiteral("Optional_Settings_For_Kelvane"), this); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { showHelp(QStringLiteral("Optional_Settings_For_Kelvane"), this); });
     layout->addWidget(buttons);
 
     TRecSchedOptions stored;

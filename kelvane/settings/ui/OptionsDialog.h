@@ -25,8 +25,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_nextRun = nullptr;
     QComboBox* m_clock = nullptr;
-    QCheckBox *m_runAtStartup = nullptr, *m_skipLogin = nullptr, *m_startLocked = nullptr,
-              *m_startMinimized = nullptr, *m_stealth = nullptr, *m_exitConfirmBox = nullptr;
+    QCheckBox *m_runAtStartup = nullptr, *m_skipLogin = nullptr, *m_startLocked = nullptr, *m_startMinimized = nullptr,
+              *m_stealth = nullptr, *m_exitConfirmBox = nullptr;
 };
 
 } // namespace kelvane::ui

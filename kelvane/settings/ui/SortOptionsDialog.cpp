@@ -42,13 +42,13 @@ QButtonGroup* placementPage(QTabWidget* tabs, const char* page, const char* grou
     auto* box = new QGroupBox(QString::fromLatin1(groupTitle), widget);
     layout->addWidget(box);
     const QString k = QString::fromLatin1(kind);
-    QButtonGroup* group =
-        radioGroup(box,
-                   {{QStringLiteral("Displayed At Bottom"), "Places all " + k + " items at the bottom\nof the sorted list."},
-                    {QStringLiteral("Displayed At Top"), "Places all " + k + " items at the top\nof the sorted list."},
-                    {QStringLiteral("Follow Sort Order Settings"),
-                     "Allows for " + k + " items to be sorted\nwith all other entries."}},
-                   name, owner);
+    QButtonGroup* group = radioGroup(
+        box,
+        {{QStringLiteral("Displayed At Bottom"), "Places all " + k + " items at the bottom\nof the sorted list."},
+         {QStringLiteral("Displayed At Top"), "Places all " + k + " items at the top\nof the sorted list."},
+         {QStringLiteral("Follow Sort Order Settings"),
+          "Allows for " + k + " items to be sorted\nwith all other entries."}},
+        name, owner);
     tabs->addTab(widget, QString::fromLatin1(page));
     return group;
 }

@@ -28,7 +28,9 @@ HintFilter& filter() {
 
 } // namespace
 
-bool HintsShown() { return filter().shown; }
+bool HintsShown() {
+    return filter().shown;
+}
 
 QString ToggleHints() {
     filter().shown = !filter().shown;

@@ -134,7 +134,8 @@ void MainWindow::buildMenus() {
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->addAction(QStringLiteral("&Options..."), this, &MainWindow::showOptions)
         ->setObjectName(QStringLiteral("OptionsAction"));
-    auto* sortAction = options->addAction(QStringLiteral("So&rt - Define Sort Order"), this, &MainWindow::showSortOptions);
+    auto* sortAction =
+        options->addAction(QStringLiteral("So&rt - Define Sort Order"), this, &MainWindow::showSortOptions);
     sortAction->setObjectName(QStringLiteral("SortAction"));
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
@@ -767,7 +768,8 @@ void MainWindow::logonAsDifferentUser() {
 }
 
 void MainWindow::showLockDialog() {
-    LockDialog dialog(m_locked, [this](bool locked) { setMainWindowLocked(locked); }, this);
+    LockDialog dialog(
+        m_locked, [this](bool locked) { setMainWindowLocked(locked); }, this);
     dialog.exec();
 }
 
@@ -799,7 +801,8 @@ void MainWindow::showOptions() {
 }
 
 void MainWindow::showSortOptions() {
-    SortOptionsDialog dialog(m_list.sort, [this](const SortSettings& s) { applySortSettings(s); }, this);
+    SortOptionsDialog dialog(
+        m_list.sort, [this](const SortSettings& s) { applySortSettings(s); }, this);
     dialog.exec();
 }
 

@@ -150,7 +150,9 @@ LockDialog::LockDialog(bool locked, std::function<void(bool)> setLocked, QWidget
     showState();
 }
 
-QString LockDialog::statusText() const { return m_status->text(); }
+QString LockDialog::statusText() const {
+    return m_status->text();
+}
 
 void LockDialog::showState() {
     m_lock->setVisible(!m_locked);

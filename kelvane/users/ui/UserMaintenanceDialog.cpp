@@ -21,8 +21,8 @@ namespace kelvane::ui {
 
 namespace {
 constexpr const char* kAdministratorCaption = "Administrator Id Permissions May Not Be Changed.";
-const char* const kOwnLabels[] = {"Add New Items",  "Delete Items",  "Test",        "View Summaries",
-                                  "View Details",   "View Run Logs", "Edit Details"};
+const char* const kOwnLabels[] = {"Add New Items", "Delete Items",  "Test",        "View Summaries",
+                                  "View Details",  "View Run Logs", "Edit Details"};
 const char* const kOtherLabels[] = {"Delete Items", "Test",          "View Summaries",
                                     "View Details", "View Run Logs", "Edit Details"};
 } // namespace
@@ -65,8 +65,8 @@ UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent) : QDialog(parent) 
     auto* otherLayout = new QVBoxLayout(other);
     for (int i = 0; i < RightCount; ++i) {
         const bool isOwn = i <= LVL_AI_ED;
-        auto* box = new QCheckBox(QString::fromLatin1(isOwn ? kOwnLabels[i] : kOtherLabels[i - LVL_OU_D]),
-                                  isOwn ? own : other);
+        auto* box =
+            new QCheckBox(QString::fromLatin1(isOwn ? kOwnLabels[i] : kOtherLabels[i - LVL_OU_D]), isOwn ? own : other);
         box->setObjectName(QString::fromLatin1(rightColumns()[i]));
         (isOwn ? ownLayout : otherLayout)->addWidget(box);
         connect(box, &QCheckBox::toggled, this, [this, i] { boxToggled(static_cast<Right>(i)); });
@@ -99,7 +99,8 @@ UserMaintenanceDialog::UserMaintenanceDialog(QWidget* parent) : QDialog(parent) 
     connect(m_delete, &QPushButton::clicked, this, &UserMaintenanceDialog::remove);
     connect(m_cancel, &QPushButton::clicked, this, [this] { setAddMode(false), reload(); });
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [this] { showHelp(QStringLiteral("User_Id_Maintenance_Window"), this); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { showHelp(QStringLiteral("User_Id_Maintenance_Window"), this); });
 }
 
 bool UserMaintenanceDialog::load() {
@@ -113,7 +114,9 @@ bool UserMaintenanceDialog::load() {
     }
 }
 
-QString UserMaintenanceDialog::permissionsCaption() const { return m_caption->text(); }
+QString UserMaintenanceDialog::permissionsCaption() const {
+    return m_caption->text();
+}
 
 Rights UserMaintenanceDialog::shownRights() const {
     Rights r{};

@@ -4,11 +4,11 @@
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "TestSupport.h"
-#include "store/AppSettings.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 

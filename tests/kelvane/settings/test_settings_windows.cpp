@@ -50,7 +50,9 @@ void insert(std::int32_t recNo, const std::string& title, int hour) {
     TableClose(handle);
 }
 
-QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(name); }
+QCheckBox* box(QWidget& w, const char* name) {
+    return w.findChild<QCheckBox*>(name);
+}
 
 void saveScreenshot(QWidget& w, const char* name) {
     if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
@@ -186,7 +188,8 @@ private slots:
 
         const std::string config = ConfigIniPath();
         const std::string before = test::readText(config);
-        SortOptionsDialog dialog(window->scheduleList().sort, [&](const SortSettings& s) { window->applySortSettings(s); });
+        SortOptionsDialog dialog(window->scheduleList().sort,
+                                 [&](const SortSettings& s) { window->applySortSettings(s); });
         dialog.show();
         QVERIFY(dialog.findChild<QRadioButton*>("order1")->isChecked());
         dialog.findChild<QPushButton*>("apply")->click();

@@ -37,8 +37,7 @@ namespace {
 const std::string kTwenty = "abcdefghijklmnopqrst";
 
 // Runs `action` on the next modal dialog of type T, once it is shown.
-template <class T>
-void onModal(std::function<void(T*)> action) {
+template <class T> void onModal(std::function<void(T*)> action) {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
@@ -58,7 +57,9 @@ void fillLogin(QDialog* d, const QString& user, const QString& password, const Q
     d->findChild<QLineEdit*>("newPasswordConfirmed")->setText(confirmed);
 }
 
-void click(QWidget* parent, const char* name) { parent->findChild<QPushButton*>(name)->click(); }
+void click(QWidget* parent, const char* name) {
+    parent->findChild<QPushButton*>(name)->click();
+}
 
 std::string setting(const char* item) {
     std::string value;
@@ -110,7 +111,8 @@ private slots:
         few[LVL_AI_A] = true;
         QVERIFY(!AddUser("bob", "secret", few));
         // Rows as an older installation left them: passwords in the clear.
-        for (const auto& [id, password] : {std::pair{"long", kTwenty}, std::pair{"daemon", std::string("PW-DAEMONX")}}) {
+        for (const auto& [id, password] :
+             {std::pair{"long", kTwenty}, std::pair{"daemon", std::string("PW-DAEMONX")}}) {
             TMOR_Apollo handle(UserIdsPath(), 3);
             TableOpen(handle);
             handle.table().replaceString("USER_NAME", id);
@@ -124,15 +126,21 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("no password, empty box") << "Administrator" << "" << true;
-        QTest::newRow("no password, something typed") << "Administrator" << "x" << false;
-        QTest::newRow("right password") << "bob" << "secret" << true;
-        QTest::newRow("letter case counts") << "bob" << "Secret" << false;
-        QTest::newRow("empty box for a password") << "bob" << "" << false;
-        QTest::newRow("first 15 of a longer stored password") << "long" << QString::fromStdString(kTwenty.substr(0, 15))
-                                                               << true;
+        QTest::newRow("no password, empty box") << "Administrator"
+                                                << "" << true;
+        QTest::newRow("no password, something typed") << "Administrator"
+                                                      << "x" << false;
+        QTest::newRow("right password") << "bob"
+                                        << "secret" << true;
+        QTest::newRow("letter case counts") << "bob"
+                                            << "Secret" << false;
+        QTest::newRow("empty box for a password") << "bob"
+                                                  << "" << false;
+        QTest::newRow("first 15 of a longer stored password")
+            << "long" << QString::fromStdString(kTwenty.substr(0, 15)) << true;
         QTest::newRow("the whole longer password") << "long" << QString::fromStdString(kTwenty) << false;
-        QTest::newRow("the service password") << "daemon" << "PW-DAEMONX" << false;
+        QTest::newRow("the service password") << "daemon"
+                                              << "PW-DAEMONX" << false;
     }
     void loginRules() {
         QFETCH(QString, user);
