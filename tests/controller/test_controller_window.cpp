@@ -57,6 +57,13 @@ void writeWav(const std::string& path, double seconds) {
     out << std::string(bytes, '\0');
 }
 
+void saveScreenshot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
+        fs::create_directories(dir);
+        w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+}
+
 double stampOf(const std::string& text, const std::string& word) {
     const auto at = text.find(word + " ");
     return at == std::string::npos ? -1 : std::stod(text.substr(at + word.size() + 1));
@@ -124,6 +131,7 @@ private slots:
                 return;
             answerer.stop();
             shownTitle = dialog->findChild<QLineEdit*>("title")->text();
+            saveScreenshot(*dialog, "confirm-launch-dialog");
             if (answer == "close")
                 dialog->close();
             else
@@ -239,6 +247,9 @@ private slots:
     void theChangeReportWindowCopiesAndPrints() {
         const QString report = QStringLiteral("File Name Found To Change: /tmp/a\nBefore File Size:       1\n");
         FilesMonitoredChangeDialog dialog(report);
+        dialog.show();
+        (void)QTest::qWaitForWindowExposed(&dialog);
+        saveScreenshot(dialog, "files-monitored-change-dialog");
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Kelvane Notice Of Monitored Files That Have Changed"));
         QCOMPARE(dialog.reportText(), report);
         dialog.findChild<QPushButton*>("copy")->click();
@@ -271,10 +282,14 @@ private slots:
             fs::copy_file(test::binDir() + "/" + program, m_dir->file(program));
         test::writeText(runfiles::messageFile(m_app, 3), "{\\rtf1 Lunch is ready\\par}");
         writeProfile("", "MOR-PRECMD-GENERAL-POPUP-MESSAGE");
+        // Without a display MorGenMsg prints the message and ends; on a display it would wait to be closed.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         RecordingPrompts prompts;
         ControllerWindow window(QString::fromStdString(m_app), "3", prompts);
         window.start();
         QTRY_VERIFY_WITH_TIMEOUT(window.finished(), 20000);
+        qputenv("QT_QPA_PLATFORM", platform);
         QVERIFY(prompts.shown.isEmpty());
         const std::string log = test::readText(runfiles::executionLog(m_app, 3));
         QCOMPARE(executionLogField(log, 5), m_app + "/MorGenMsg");

@@ -160,6 +160,12 @@ private slots:
         fs::copy_file(test::testData("rtf/wordpad-meeting.rtf"), runfiles::messageFile(dir.path(), 5));
         MessageWindow window(QString::fromStdString(dir.path()), 5);
         QVERIFY(window.loaded());
+        if (const char* shots = std::getenv("KELVANE_SCREENSHOT_DIR")) {
+            fs::create_directories(shots);
+            window.show();
+            (void)QTest::qWaitForWindowExposed(&window);
+            window.grab().save(QString::fromLocal8Bit(shots) + "/morgenmsg-window.png");
+        }
         QVERIFY(window.messageText().startsWith(QStringLiteral("Meeting at ten\nBring the reports")));
         MessageWindow missing(QString::fromStdString(dir.path()), 6);
         QVERIFY(!missing.loaded());
@@ -167,11 +173,11 @@ private slots:
 
         // Without a display the program hands the message to its output and ends.
         const std::string out = dir.file("out.txt");
-        test::Child program = test::spawn({test::binDir() + "/MorGenMsg", "5"}, {}, out);
+        test::Child program = test::spawn({test::binDir() + "/MorGenMsg", "5"}, {"QT_QPA_PLATFORM=offscreen"}, out);
         QCOMPARE(program.wait(20000), 1); // started outside the application folder: no message found
         const fs::path before = fs::current_path();
         fs::current_path(dir.path());
-        test::Child inFolder = test::spawn({test::binDir() + "/MorGenMsg", "5"}, {}, out);
+        test::Child inFolder = test::spawn({test::binDir() + "/MorGenMsg", "5"}, {"QT_QPA_PLATFORM=offscreen"}, out);
         fs::current_path(before);
         QCOMPARE(inFolder.wait(20000), 0);
         QVERIFY(test::readText(out).find("Meeting at ten") != std::string::npos);
