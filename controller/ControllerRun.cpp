@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "MOR002.h"
 #include "RunFiles.h"
+#include "Words.h"
 #include "dbf/FileIo.h"
 
 #include <algorithm>
@@ -103,23 +104,15 @@ std::string ReadDescription(const std::string& appDir, int recNo, const std::str
     const std::string path = runfiles::description(appDir, recNo);
     if (descSize == kMissing || !dbf::fileExists(path) || !wholeNumber(descSize))
         return {};
-    std::string text;
-    try {
-        dbf::readFile(path, text);
-    } catch (const std::exception&) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec)
         return {};
-    }
-    // Every line end as CR LF, as the description box shows it.
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        if (text[i] == '\n')
-            out += '\r';
-        out += text[i];
-    }
-    return out;
+    // Every line end as CR LF, as the description box shows it: room for a CR before every byte.
+    std::string text(static_cast<std::size_t>(size) * 2 + 1, '\0');
+    MORFileToStringWithCRLF(path.c_str(), text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 CommandKind CommandKindOf(const std::string& command) {
@@ -167,18 +160,7 @@ std::string SoundProblemMessage(const std::string& file) {
 
 std::vector<std::string> SoundPlayerCommand(const std::string& file) {
     const char* configured = std::getenv("KELVANE_SOUND_COMMAND");
-    std::vector<std::string> argv;
-    std::string words = configured && *configured ? configured : "aplay -q";
-    // Plain blank-separated words: the command is the user's own setting, not item data.
-    std::size_t at = 0;
-    while (at < words.size()) {
-        const std::size_t start = words.find_first_not_of(' ', at);
-        if (start == std::string::npos)
-            break;
-        const std::size_t end = std::min(words.find(' ', start), words.size());
-        argv.push_back(words.substr(start, end - start));
-        at = end;
-    }
+    std::vector<std::string> argv = splitWords(configured && *configured ? configured : "aplay -q");
     argv.push_back(file);
     return argv;
 }

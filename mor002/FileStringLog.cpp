@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace kelvane::mor002;
 
@@ -64,7 +64,8 @@ int openLockedForAppend(const std::string& path, bool create = true) {
         if (fd < 0)
             return -1;
         ::flock(fd, LOCK_EX);
-        struct stat held {}, current {};
+        struct stat held {
+        }, current{};
         if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino)
             return fd;
         ::close(fd); // replaced by a trim while we waited: append to the new file
@@ -97,7 +98,7 @@ std::string readBytes(const char* file, bool& found) {
 }
 
 constexpr char kAlphabet[] = " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr int kAlphabetSize = sizeof(kAlphabet) - 1; // 63 = 7 * 9; 29 has no common factor with it
+constexpr int kAlphabetSize = sizeof(kAlphabet) - 1;      // 63 = 7 * 9; 29 has no common factor with it
 constexpr int kStep = 29, kInverseStep = 50, kShift = 17; // 29 * 50 = 1450 = 23 * 63 + 1
 
 int alphabetIndex(char c) {
@@ -105,6 +106,21 @@ int alphabetIndex(char c) {
         if (kAlphabet[i] == c)
             return i;
     return -1;
+}
+
+// Replaces each character of the alphabet by the one at `to(index)`; other characters become zero bytes.
+template <class Map> int substitute(const char* text, int length, char* out, Map to) {
+    return guarded(0, [&] {
+        if (!text || !out || length < 0)
+            return 0;
+        std::memset(out, 0, static_cast<std::size_t>(length) + 1);
+        for (int i = 0; i < length && text[i]; ++i) {
+            const int k = alphabetIndex(text[i]);
+            if (k >= 0)
+                out[i] = kAlphabet[to(k)];
+        }
+        return 0;
+    });
 }
 
 } // namespace
@@ -257,8 +273,8 @@ int MORTrimLogLinesToMinimum(const char* file, int maxLines) {
         const long excess = static_cast<long>(starts.size()) - maxLines;
         if (excess <= 1)
             return 0; // one line over the maximum is allowed
-        const std::string kept = excess >= static_cast<long>(starts.size()) ? std::string()
-                                                                             : bytes.substr(starts[excess]);
+        const std::string kept =
+            excess >= static_cast<long>(starts.size()) ? std::string() : bytes.substr(starts[excess]);
         const std::string temp = std::string(file) + ".temp4trim.txt";
         kelvane::dbf::writeDurable(temp, kept, 0644);
         kelvane::dbf::renameDurable(temp, file);
@@ -285,31 +301,12 @@ int MORIsSameAsLastRun(const char* markerFile, const char* value) {
 }
 
 int MOREncode1(const char* text, int length, char* out) {
-    return guarded(0, [&] {
-        if (!text || !out || length < 0)
-            return 0;
-        std::memset(out, 0, static_cast<std::size_t>(length) + 1);
-        for (int i = 0; i < length && text[i]; ++i) {
-            const int k = alphabetIndex(text[i]);
-            if (k >= 0)
-                out[i] = kAlphabet[(k * kStep + kShift) % kAlphabetSize];
-        }
-        return 0;
-    });
+    return substitute(text, length, out, [](int k) { return (k * kStep + kShift) % kAlphabetSize; });
 }
 
 int MORDecode1(const char* text, int length, char* out) {
-    return guarded(0, [&] {
-        if (!text || !out || length < 0)
-            return 0;
-        std::memset(out, 0, static_cast<std::size_t>(length) + 1);
-        for (int i = 0; i < length && text[i]; ++i) {
-            const int k = alphabetIndex(text[i]);
-            if (k >= 0)
-                out[i] = kAlphabet[((k - kShift + kAlphabetSize) * kInverseStep) % kAlphabetSize];
-        }
-        return 0;
-    });
+    return substitute(text, length, out,
+                      [](int k) { return ((k - kShift + kAlphabetSize) * kInverseStep) % kAlphabetSize; });
 }
 
 } // extern "C"

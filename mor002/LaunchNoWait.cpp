@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using namespace kelvane::mor002;
+using kelvane::splitWords;
 
 extern "C" {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 using namespace kelvane::mor002;
+using kelvane::splitWords;
 
 namespace {
 

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Words.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace kelvane::mor002 {
-
-// Splits parameters into words as a shell would, with single quotes, double quotes and backslashes, but
-// without expanding anything: no variables, globs or command substitution.
-std::vector<std::string> splitWords(const std::string& parameters);
 
 struct Started {
     pid_t pid = -1; // -1: nothing was started

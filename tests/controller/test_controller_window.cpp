@@ -5,6 +5,7 @@
 #include "ControllerWindow.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,13 +56,6 @@ void writeWav(const std::string& path, double seconds) {
     out << "data";
     u32(bytes);
     out << std::string(bytes, '\0');
-}
-
-void saveScreenshot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-        fs::create_directories(dir);
-        w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-    }
 }
 
 double stampOf(const std::string& text, const std::string& word) {
@@ -131,7 +125,7 @@ private slots:
                 return;
             answerer.stop();
             shownTitle = dialog->findChild<QLineEdit*>("title")->text();
-            saveScreenshot(*dialog, "confirm-launch-dialog");
+            test::saveScreenshot(*dialog, "confirm-launch-dialog");
             if (answer == "close")
                 dialog->close();
             else
@@ -247,9 +241,7 @@ private slots:
     void theChangeReportWindowCopiesAndPrints() {
         const QString report = QStringLiteral("File Name Found To Change: /tmp/a\nBefore File Size:       1\n");
         FilesMonitoredChangeDialog dialog(report);
-        dialog.show();
-        (void)QTest::qWaitForWindowExposed(&dialog);
-        saveScreenshot(dialog, "files-monitored-change-dialog");
+        test::saveScreenshot(dialog, "files-monitored-change-dialog");
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Kelvane Notice Of Monitored Files That Have Changed"));
         QCOMPARE(dialog.reportText(), report);
         dialog.findChild<QPushButton*>("copy")->click();

@@ -17,7 +17,7 @@ class DispatchProcessTest : public test::AppFolderTest {
 protected:
     void SetUp() override {
         AppFolderTest::SetUp();
-        if (!fs::exists(kFaketime))
+        if (!fs::exists(test::kFaketimeLibrary))
             GTEST_SKIP() << "libfaketime is not installed";
         installAppFolder(m_app, test::binDir());
         // A controller that only records when it was started and for what.
@@ -32,24 +32,14 @@ protected:
     }
     // kelvane in service mode with its clock at 08:59:50 tomorrow, running ten times faster.
     test::Child startAtTenToNine() {
-        const std::time_t now = std::time(nullptr);
-        std::time_t target = now + 86400;
-        std::tm tm{};
-        localtime_r(&target, &tm);
-        tm.tm_hour = 8;
-        tm.tm_min = 59;
-        tm.tm_sec = 50;
-        target = std::mktime(&tm);
-        return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
-                           {"LD_PRELOAD=" + std::string(kFaketime),
-                            "FAKETIME=+" + std::to_string(target - now) + "s x10", "QT_QPA_PLATFORM=offscreen",
-                            "XDG_RUNTIME_DIR=" + m_dir.path(), "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-                           m_dir.file("kelvane.log"));
+        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 50);
+        environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
     }
     std::string controllerLog() {
         return fs::exists(m_dir.file("controller.log")) ? test::readText(m_dir.file("controller.log")) : "";
     }
-    static constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 };
 
 TEST_F(DispatchProcessTest, StartsTheControllerOnceInTheItemsMinute) {

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-
 struct Span {
     double start = 0, end = 0;
 };
@@ -29,7 +27,7 @@ class RunProcessTest : public test::AppFolderTest {
 protected:
     void SetUp() override {
         AppFolderTest::SetUp();
-        if (!fs::exists(kFaketime))
+        if (!fs::exists(test::kFaketimeLibrary))
             GTEST_SKIP() << "libfaketime is not installed";
         installAppFolder(m_app, test::binDir());
         ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
@@ -59,20 +57,11 @@ protected:
 
     // kelvane with its clock at 08:59:50 tomorrow, ten times faster, until `fakeSeconds` have passed.
     void runKelvane(int fakeSeconds) {
-        const std::time_t now = std::time(nullptr);
-        std::time_t target = now + 86400;
-        std::tm tm{};
-        localtime_r(&target, &tm);
-        tm.tm_hour = 8;
-        tm.tm_min = 59;
-        tm.tm_sec = 50;
-        target = std::mktime(&tm);
+        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 50);
+        environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
         test::Child kelvane =
-            test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"},
-                        {"LD_PRELOAD=" + std::string(kFaketime), "FAKETIME=+" + std::to_string(target - now) + "s x10",
-                         "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-                        m_dir.file("kelvane.log"));
+            test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
         test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
         InstanceChannel::send(m_app, "2026");
         ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));

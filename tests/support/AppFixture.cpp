@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "ScheduleRows.h"
 #include "TableDump.h"
 #include "users/UserRights.h"
 
@@ -19,7 +20,9 @@ void AppFolderTest::SetUp() {
     CurrentUser() = TCurrentUser{};
 }
 
-void AppFolderTest::TearDown() { setClock(nullptr); }
+void AppFolderTest::TearDown() {
+    setClock(nullptr);
+}
 
 TSchedRecord AppFolderTest::makeItem(std::int32_t recNo, const std::string& title, const std::string& author) {
     TSchedRecord r;
@@ -45,12 +48,7 @@ TSchedRecord AppFolderTest::makeItem(std::int32_t recNo, const std::string& titl
 }
 
 void AppFolderTest::insertItem(const TSchedRecord& record) {
-    TMOR_Apollo handle(ScheduleTablePath(), 3);
-    TableOpen(handle);
-    for (const auto& column : scheduleColumns())
-        writeScheduleColumn(handle.table(), column, record);
-    handle.table().replaceLogical("STATUSFILE", true);
-    TableClose(handle);
+    insertScheduleRow(record);
 }
 
 void AppFolderTest::appendRow(const std::string& tablePath,

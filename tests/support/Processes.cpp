@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -74,6 +75,18 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+std::vector<std::string> fastClockEnvironment(int hour, int minute, int second) {
+    const std::time_t now = std::time(nullptr);
+    std::time_t target = now + 86400;
+    std::tm tm{};
+    localtime_r(&target, &tm);
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    target = std::mktime(&tm);
+    return {"LD_PRELOAD=" + std::string(kFaketimeLibrary), "FAKETIME=+" + std::to_string(target - now) + "s x10"};
 }
 
 } // namespace kelvane::test

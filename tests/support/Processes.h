@@ -30,6 +30,11 @@ private:
 // Starts a program with the test's environment plus `env` ("NAME=value"); output goes to `logFile`.
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
             const std::string& logFile = "/dev/null");
+// libfaketime, which the end-to-end runs use to start at a chosen clock time.
+constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// The environment that starts a program with its clock at hour:minute:second tomorrow, running ten times
+// faster; the programs it starts share that clock.
+std::vector<std::string> fastClockEnvironment(int hour, int minute, int second);
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 } // namespace kelvane::test

@@ -22,8 +22,12 @@ TempDir::~TempDir() {
     fs::remove_all(m_path, ec);
 }
 
-CapturedMessages::CapturedMessages() { setMessageSink(this); }
-CapturedMessages::~CapturedMessages() { setMessageSink(nullptr); }
+CapturedMessages::CapturedMessages() {
+    setMessageSink(this);
+}
+CapturedMessages::~CapturedMessages() {
+    setMessageSink(nullptr);
+}
 
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

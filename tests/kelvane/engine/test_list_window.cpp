@@ -3,7 +3,9 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "ScheduleRows.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "shell/ui/MainWindow.h"
@@ -44,12 +46,7 @@ void insert(std::int32_t recNo, const std::string& title, void (*adjust)(TSchedR
     r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
     if (adjust)
         adjust(r);
-    TMOR_Apollo handle(ScheduleTablePath(), 3);
-    TableOpen(handle);
-    for (const auto& column : scheduleColumns())
-        writeScheduleColumn(handle.table(), column, r);
-    handle.table().replaceLogical("STATUSFILE", true);
-    TableClose(handle);
+    test::insertScheduleRow(r);
 }
 } // namespace
 
@@ -121,10 +118,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->selectEntry(5);
-        if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-            fs::create_directories(dir);
-            window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/main-window-list.png"));
-        }
+        test::saveScreenshot(*window, "main-window-list");
     }
 
     void thePanelFollowsTheSelection() {

@@ -3,7 +3,9 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "ScheduleRows.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 #include "settings/DisplayFormats.h"
 #include "settings/ui/OptionsDialog.h"
 #include "settings/ui/SortOptionsDialog.h"
@@ -42,26 +44,11 @@ void insert(std::int32_t recNo, const std::string& title, int hour) {
     r.ACTIVE = true;
     r.AUTHOR = "Administrator";
     r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
-    TMOR_Apollo handle(ScheduleTablePath(), 3);
-    TableOpen(handle);
-    for (const auto& column : scheduleColumns())
-        writeScheduleColumn(handle.table(), column, r);
-    handle.table().replaceLogical("STATUSFILE", true);
-    TableClose(handle);
+    test::insertScheduleRow(r);
 }
 
 QCheckBox* box(QWidget& w, const char* name) {
     return w.findChild<QCheckBox*>(name);
-}
-
-void saveScreenshot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-        fs::create_directories(dir);
-        w.adjustSize();
-        w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
-        w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-    }
 }
 
 } // namespace
@@ -119,7 +106,7 @@ private slots:
         box(dialog, "runAtStartup")->setChecked(true);
         dialog.findChild<QComboBox*>("nextRunFormat")->setCurrentIndex(9);
         dialog.findChild<QComboBox*>("clockFormat")->setCurrentIndex(11);
-        saveScreenshot(dialog, "options-dialog");
+        test::saveScreenshot(dialog, "options-dialog");
         dialog.findChild<QPushButton*>("ok")->click();
 
         QCOMPARE(exitConfirm, std::string("N"));
@@ -208,7 +195,7 @@ private slots:
         QCOMPARE(titles(*window), (QStringList{"alpha", "charlie", "bravo"})); // by hour, descending
         const SortSettings stored = LoadSortSettings(config);
         QCOMPARE(stored, (SortSettings{5, false, 2, 1, 2}));
-        saveScreenshot(dialog, "sort-dialog");
+        test::saveScreenshot(dialog, "sort-dialog");
 
         // Close without Apply changes nothing.
         dialog.findChild<QRadioButton*>("order3")->setChecked(true);

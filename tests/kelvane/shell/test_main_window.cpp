@@ -4,6 +4,7 @@
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "shell/ui/MainWindow.h"
@@ -74,10 +75,7 @@ private slots:
 
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-            fs::create_directories(dir);
-            window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/main-window-1024x768.png"));
-        }
+        test::saveScreenshot(*window, "main-window-1024x768");
         window->handleMessage(QStringLiteral("mor-kelvane"));
         QVERIFY(!window->isVisible());
         window->handleMessage(QStringLiteral("mor-kelvane"));

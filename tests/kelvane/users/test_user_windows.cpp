@@ -4,6 +4,7 @@
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "store/AppSettings.h"
@@ -65,16 +66,6 @@ std::string setting(const char* item) {
     std::string value;
     GetSetting("OPTIONS", item, value);
     return value;
-}
-
-void saveScreenshot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-        fs::create_directories(dir);
-        w.adjustSize();
-        w.show();
-        (void)QTest::qWaitForWindowExposed(&w);
-        w.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-    }
 }
 
 } // namespace
@@ -293,7 +284,7 @@ private slots:
         QVERIFY(menuEnabled(*window, "&File"));
         QVERIFY(toolEnabled(*window, "ToolSort"));
         QVERIFY2(!menuEnabled(*window, "&Administration"), "bob is no Administrator");
-        saveScreenshot(unlock, "lock-dialog");
+        test::saveScreenshot(unlock, "lock-dialog");
     }
 
     void aLockedStartAsksForThePassword() {
@@ -317,7 +308,7 @@ private slots:
         QCOMPARE(ids->currentText(), QStringLiteral("Administrator"));
         QCOMPARE(dialog.permissionsCaption(), QStringLiteral("Administrator Id Permissions May Not Be Changed."));
         QVERIFY(!dialog.findChild<QCheckBox*>("LVL_AI_D")->isEnabled());
-        saveScreenshot(dialog, "user-maintenance-dialog");
+        test::saveScreenshot(dialog, "user-maintenance-dialog");
 
         // The Administrator keeps its rights and cannot be deleted; its password can change.
         dialog.findChild<QLineEdit*>("password")->setText("adminpw");
@@ -396,7 +387,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Kelvane - Login"));
         QVERIFY(dialog.findChild<QCheckBox*>("showAgain")->isChecked());
         QCOMPARE(dialog.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
-        saveScreenshot(dialog, "login-dialog");
+        test::saveScreenshot(dialog, "login-dialog");
     }
 };
 

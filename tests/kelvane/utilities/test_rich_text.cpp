@@ -2,6 +2,7 @@
 #include "Processes.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
+#include "WindowShots.h"
 #include "utilities/ui/MessageWindow.h"
 #include "utilities/ui/RichText.h"
 
@@ -160,12 +161,7 @@ private slots:
         fs::copy_file(test::testData("rtf/wordpad-meeting.rtf"), runfiles::messageFile(dir.path(), 5));
         MessageWindow window(QString::fromStdString(dir.path()), 5);
         QVERIFY(window.loaded());
-        if (const char* shots = std::getenv("KELVANE_SCREENSHOT_DIR")) {
-            fs::create_directories(shots);
-            window.show();
-            (void)QTest::qWaitForWindowExposed(&window);
-            window.grab().save(QString::fromLocal8Bit(shots) + "/morgenmsg-window.png");
-        }
+        test::saveScreenshot(window, "morgenmsg-window");
         QVERIFY(window.messageText().startsWith(QStringLiteral("Meeting at ten\nBring the reports")));
         MessageWindow missing(QString::fromStdString(dir.path()), 6);
         QVERIFY(!missing.loaded());
