@@ -121,7 +121,7 @@ InstallReport installAppFolder(const std::string& dirIn, const std::string& prog
     }
     const fs::path opLog = dir / "OpLogs" / "OpLog1.txt";
     if (!fs::exists(opLog, ec)) {
-        dbf::writeFileAtomically(opLog.string(), "", 0644);
+        dbf::writeFileAtomically(opLog.string(), "", 0600);
         report.created.push_back("OpLogs/OpLog1.txt");
     } else {
         ++report.alreadyPresent;

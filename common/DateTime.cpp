@@ -122,6 +122,21 @@ long long TotalMilliseconds(TDateTime value) {
     return day * kMsPerDay + (value >= 0 || day == 0 ? ms : -ms);
 }
 
+TDateTime RoundToMillisecond(TDateTime value) {
+    if (!std::isfinite(value))
+        return value;
+    const double whole = std::trunc(value);
+    long long ms = std::llround(std::fabs(value - whole) * static_cast<double>(kMsPerDay));
+    double day = whole;
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        day += value >= 0 ? 1 : -1;
+    }
+    // The same sum as EncodeDateTime, so that an encoded time compares equal to its read-back value.
+    const double time = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
+    return value >= 0 ? day + time : day - time;
+}
+
 TDateTime FromTotalMilliseconds(long long ms) {
     const long long day = ms / kMsPerDay;
     const long long rest = ms % kMsPerDay;
@@ -181,7 +196,9 @@ Clock& systemClock() { return g_systemClock; }
 void setClock(const Clock* clock) { g_clock = clock ? clock : &g_systemClock; }
 TDateTime Now() { return g_clock->now(); }
 
-std::string FormatDateTime(std::string_view f, TDateTime value) {
+namespace {
+
+std::string formatDateTime(std::string_view f, TDateTime value, bool invariant) {
     static const nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
                                      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
     static const nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
@@ -236,9 +253,9 @@ std::string FormatDateTime(std::string_view f, TDateTime value) {
             else if (n == 2)
                 out += twoDigits(p.day);
             else if (n == 3)
-                out += langinfo(kAbDay[weekday - 1], kEnAbDay[weekday - 1]);
+                out += (invariant ? kEnAbDay[weekday - 1] : langinfo(kAbDay[weekday - 1], kEnAbDay[weekday - 1]));
             else
-                out += langinfo(kDay[weekday - 1], kEnDay[weekday - 1]);
+                out += (invariant ? kEnDay[weekday - 1] : langinfo(kDay[weekday - 1], kEnDay[weekday - 1]));
             afterHour = false;
             break;
         case 'm':
@@ -249,9 +266,9 @@ std::string FormatDateTime(std::string_view f, TDateTime value) {
             } else if (n == 2) {
                 out += twoDigits(p.month);
             } else if (n == 3) {
-                out += langinfo(kAbMon[p.month - 1], kEnAbMon[p.month - 1]);
+                out += (invariant ? kEnAbMon[p.month - 1] : langinfo(kAbMon[p.month - 1], kEnAbMon[p.month - 1]));
             } else {
-                out += langinfo(kMon[p.month - 1], kEnMon[p.month - 1]);
+                out += (invariant ? kEnMon[p.month - 1] : langinfo(kMon[p.month - 1], kEnMon[p.month - 1]));
             }
             afterHour = false;
             break;
@@ -270,7 +287,7 @@ std::string FormatDateTime(std::string_view f, TDateTime value) {
             afterHour = true;
             i += n;
             if (i < f.size() && f[i] == ':') { // "hh:mm": the separator belongs to the time
-                out += separatorOf(T_FMT, ':');
+                out += (invariant ? ':' : separatorOf(T_FMT, ':'));
                 ++i;
             }
             continue;
@@ -291,9 +308,9 @@ std::string FormatDateTime(std::string_view f, TDateTime value) {
         }
         default:
             if (c == '/')
-                out += separatorOf(D_FMT, '/');
+                out += (invariant ? '/' : separatorOf(D_FMT, '/'));
             else if (c == ':')
-                out += separatorOf(T_FMT, ':');
+                out += (invariant ? ':' : separatorOf(T_FMT, ':'));
             else
                 out += c;
             if (c != ' ')
@@ -305,15 +322,34 @@ std::string FormatDateTime(std::string_view f, TDateTime value) {
     return out;
 }
 
-bool ParseIsoDateTime(std::string_view text, TDateTime& out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
-    const std::string t(text);
-    int fields = std::sscanf(t.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-    const bool shapeOk = (fields == 3 && t.size() == 10) || (fields == 5 && t.size() == 16) ||
-                         (fields == 6 && t.size() == 19);
-    if (!shapeOk || mo < 1 || mo > 12 || d < 1 || d > DaysInMonthOf(mo, y) || h > 23 || mi > 59 || s > 59 || h < 0 ||
-        mi < 0 || s < 0)
+} // namespace
+
+std::string FormatDateTime(std::string_view format, TDateTime value) {
+    return formatDateTime(format, value, false);
+}
+
+std::string FormatDateTimeInvariant(std::string_view format, TDateTime value) {
+    return formatDateTime(format, value, true);
+}
+
+bool ParseIsoDateTime(std::string_view t, TDateTime& out) {
+    // Digits exactly where the form has them: no signs, blanks or short fields ("+1", " 5", "-0").
+    static constexpr std::string_view kForm = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != 10 && t.size() != 16 && t.size() != 19)
+        return false;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (kForm[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != kForm[i])
+            return false;
+    auto number = [&](std::size_t at, std::size_t n) {
+        int v = 0;
+        for (std::size_t i = at; i < at + n; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = t.size() > 10 ? number(11, 2) : 0, mi = t.size() > 10 ? number(14, 2) : 0;
+    const int s = t.size() > 16 ? number(17, 2) : 0;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonthOf(mo, y) || h > 23 || mi > 59 || s > 59)
         return false;
     out = EncodeDateTime(DateParts{y, mo, d, h, mi, s, 0});
     return true;

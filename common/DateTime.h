@@ -31,6 +31,8 @@ TDateTime DateOf(TDateTime value);
 // Whole milliseconds since 1899-12-30 00:00, the time rounded as DecodeDateTime rounds it.
 long long TotalMilliseconds(TDateTime value);
 TDateTime FromTotalMilliseconds(long long ms);
+// The nearest whole millisecond, as EncodeDateTime would give it: stored values come back equal.
+TDateTime RoundToMillisecond(TDateTime value);
 
 // Conversions to and from the system's clock, in the local time zone.
 TDateTime FromUnixTime(std::time_t seconds, long nanoseconds = 0);
@@ -61,9 +63,11 @@ private:
 // time separators; text in double or single quotes prints as it is. Letters match without case; "am/pm"
 // prints in the case it is written. Month and day names come from the locale (nl_langinfo).
 std::string FormatDateTime(std::string_view format, TDateTime value);
+// The same with English names and the separators as written, whatever the locale: for files and logs.
+std::string FormatDateTimeInvariant(std::string_view format, TDateTime value);
 
-// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS"; false when the text is none of them
-// or names no real date.
+// Parses "YYYY-MM-DD", "YYYY-MM-DD HH:MM" or "YYYY-MM-DD HH:MM:SS" (digits only, years 1 to 9999); false
+// when the text is none of them or names no real date or time.
 bool ParseIsoDateTime(std::string_view text, TDateTime& out);
 // "YYYY-MM-DD HH:MM:SS" (seconds always shown).
 std::string IsoDateTime(TDateTime value);

@@ -33,6 +33,13 @@ bool keyLine(std::string_view line, std::string& key, std::string& value) {
 
 } // namespace
 
+std::optional<std::string> IniFile::sectionOf(std::string_view line) {
+    std::string name;
+    if (!sectionName(line, name))
+        return std::nullopt;
+    return name;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -159,6 +166,12 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
 }
 
 void IniFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    // A line break would end the value and start a line of its own (another key, another section).
+    for (std::string_view part : {section, key, value})
+        if (part.find_first_of("\r\n") != std::string_view::npos)
+            throw std::invalid_argument("A value for the INI file holds a line break: [" +
+                                        std::string(section.substr(0, section.find_first_of("\r\n"))) + "] " +
+                                        std::string(key.substr(0, key.find_first_of("\r\n"))));
     std::size_t sectionLine = m_lines.size();
     std::size_t insertAt = m_lines.size();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {

@@ -18,11 +18,12 @@ public:
     // False when the file does not exist (the object is then empty); throws std::runtime_error on other errors.
     bool load(const std::string& path);
     // Replaces the file atomically; throws std::runtime_error when it cannot be written.
-    void save(const std::string& path, unsigned mode = 0644) const;
+    void save(const std::string& path, unsigned mode = 0600) const;
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string value(std::string_view section, std::string_view key, std::string_view fallback) const;
+    // Throws std::invalid_argument when the section, key or value holds a line break; nothing is written then.
     void setValue(std::string_view section, std::string_view key, std::string_view value);
     bool hasSection(std::string_view section) const;
     std::vector<std::string> sections() const;
@@ -35,6 +36,9 @@ public:
         std::string value;
     };
     std::vector<Entry> entries(std::string_view section) const;
+    const std::vector<std::string>& lines() const { return m_lines; }
+    // The section a line opens ("[Name]" gives "Name"), or nothing for any other line.
+    static std::optional<std::string> sectionOf(std::string_view line);
 
 private:
     std::vector<std::string> m_lines;

@@ -7,11 +7,10 @@
 namespace kelvane {
 
 TMOR_Apollo::~TMOR_Apollo() {
-    try {
-        TableClose(*this);
-    } catch (...) {
-        // A destructor cannot report; callers that care close explicitly and see the error there.
-    }
+    // An operation that did not reach its TableClose failed on the way: its changes are dropped, so the
+    // table stays as it was before the operation.
+    if (Table)
+        Table->abandon();
 }
 
 dbf::Table& TMOR_Apollo::table() const {

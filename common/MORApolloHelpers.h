@@ -10,8 +10,8 @@ namespace kelvane {
 using dbf::EngineError;
 
 // The table handle through which every operation opens, edits, packs and closes a table. One handle per
-// use, a local of the calling operation; its destructor closes a table that is still open, so a table is
-// released on every path out of an operation.
+// use, a local of the calling operation. Changes reach the file only through TableClose: a handle destroyed
+// with its table still open (an operation that failed part-way) releases the lock and drops every change.
 struct TMOR_Apollo {
     std::unique_ptr<dbf::Table> Table;
     std::string TableName;     // full path of the .dbf file

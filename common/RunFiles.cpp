@@ -55,7 +55,15 @@ std::string messageFile(const std::string& a, int r) {
     return in(a, "UserMsgFiles", r, ".rtf");
 }
 std::string controllerParameters(const std::string& appDir, int recNo) {
-    return std::to_string(recNo) + " \"" + appDir + "\"";
+    // In double quotes the word splitting of the start takes a backslash before " \ $ ` as the character
+    // itself, so escaping those four gives every folder name back exactly.
+    std::string quoted = "\"";
+    for (char c : appDir) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`')
+            quoted += '\\';
+        quoted += c;
+    }
+    return std::to_string(recNo) + " " + quoted + "\"";
 }
 
 } // namespace runfiles
@@ -127,27 +135,25 @@ std::string showCodeFor(const std::string& option) {
 }
 
 std::string launchStamp(TDateTime value) {
-    return FormatDateTime("yyyy-mm-dd_hh-nn-ss", value);
+    return FormatDateTimeInvariant("yyyy-mm-dd_hh-nn-ss", value);
 }
 
 std::string minuteStamp(TDateTime value) {
-    return FormatDateTime("yyyy-mm-dd-hh:mm:am/pm", value);
+    return FormatDateTimeInvariant("yyyy-mm-dd-hh:mm:am/pm", value);
 }
 
 std::string logStamp(TDateTime value) {
-    return FormatDateTime("mmm dd, yyyy hh:mm:ss am/pm", value);
+    return FormatDateTimeInvariant("mmm dd, yyyy hh:mm:ss am/pm", value);
 }
 
 std::string printListLine(const std::string& path, const std::string& kind, long copies) {
     return path + kListDelimiters + kind + kListDelimiters + std::to_string(copies) + kListDelimiters + "\r\n";
 }
 
-namespace {} // namespace
-
 std::string plainNumber(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof(buf), "%.0f", value);
-    return buf;
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, 0);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
 }
 
 std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size) {

@@ -26,7 +26,8 @@ std::string restartMarker(const std::string& appDir, int recNo); // InfiniteRest
 std::string controllerProgram(const std::string& appDir);        // MORSchedulerController
 std::string popupProgram(const std::string& appDir);             // MorGenMsg
 std::string messageFile(const std::string& appDir, int recNo);   // UserMsgFiles/<recno>.rtf
-// The controller's parameters: the record number, a blank, the application folder in double quotes.
+// The controller's parameters: the record number, a blank, the application folder quoted so that the word
+// splitting of the start gives it back exactly, whatever characters it holds.
 std::string controllerParameters(const std::string& appDir, int recNo);
 } // namespace runfiles
 

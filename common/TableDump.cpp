@@ -32,6 +32,22 @@ std::string shortest(double value) {
     return std::string(buf, res.ptr);
 }
 
+// A value of a column with decimals, at the column's precision without trailing zeros: as the file holds it.
+std::string withDecimals(double value, std::size_t decimals) {
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed, static_cast<int>(decimals));
+    if (res.ec != std::errc())
+        return shortest(value);
+    std::string text(buf, res.ptr);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
 std::string cell(const dbf::Table& table, const dbf::Field& f) {
     switch (f.type) {
     case 'N':
@@ -43,7 +59,7 @@ std::string cell(const dbf::Table& table, const dbf::Field& f) {
                 return shortest(table.getDouble(f.name)); // wider than a 64-bit integer
             }
         }
-        return shortest(table.getDouble(f.name));
+        return withDecimals(table.getDouble(f.name), f.decimals);
     case 'L':
         return table.getLogical(f.name) ? "T" : "F";
     case 'M':

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane {
@@ -8,5 +9,16 @@ namespace kelvane {
 // Splits parameters into words as a shell would, with single quotes, double quotes and backslashes, but
 // without expanding anything: no variables, globs or command substitution.
 std::vector<std::string> splitWords(const std::string& parameters);
+
+// Whether the text holds a control character (a line break, a tab, any byte below 32, or DEL): text that
+// must stay on one line of a file or one argument of a command line holds none.
+bool containsControlCharacter(std::string_view text);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
+// A field of tab-separated output: tab, CR and LF written as \t \r \n, other control characters as \xNN,
+// so that user text can never add a column or a line.
+std::string tabField(std::string_view text);
 
 } // namespace kelvane

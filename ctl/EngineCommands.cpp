@@ -1,6 +1,7 @@
 // Commands of the scheduling engine: list, next-run.
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "Words.h"
 #include "CtlLogin.h"
 #include "engine/ScheduleList.h"
 #include "settings/DisplayFormats.h"
@@ -46,7 +47,8 @@ ScheduleList preparedList() {
 }
 
 std::string row(const TSchedItemInfo& e) {
-    return std::to_string(e.recNo) + "\t" + e.title + "\t" + e.typeName + "\t" + e.nextRunText + "\t" +
+    return std::to_string(e.recNo) + "\t" + tabField(e.title) + "\t" + tabField(e.typeName) + "\t" +
+           tabField(e.nextRunText) + "\t" +
            (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun));
 }
 
@@ -81,7 +83,7 @@ int nextRunCommand(const Command& self, Context& ctx, const std::vector<std::str
     if (list.RefreshScheduleList(109, {recNo}).tableUnavailable)
         throw CommandError(kTableUnavailable);
     const TSchedItemInfo& e = list.entry(list.FindListEntry(recNo));
-    ctx.out << e.nextRunText << "\t" << (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun)) << "\n";
+    ctx.out << tabField(e.nextRunText) << "\t" << (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun)) << "\n";
     return 0;
 }
 

@@ -49,7 +49,9 @@ bool wasGiven(const std::vector<std::string>& given, const char* key) {
 }
 
 // Saves as the editor does, with the editor's interactive rules applied first; returns the record number.
-std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user) {
+// `loaded` is the item as it was read before the file changed it.
+std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user,
+                  const TSchedRecord* loaded = nullptr) {
     EditorValues values = ValuesFromRecord(record, mode);
     if (record.TYP_SC == 5 && (record.TI_UNIT == 2 || record.TI_UNIT == 3)) {
         const auto check =
@@ -58,7 +60,7 @@ std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecor
         if (!check.keep)
             ctx.err << forTerminal(check.message) << "\n";
     }
-    const SaveResult result = SaveScheduledItem(mode, recNo, record, values, user, Now());
+    const SaveResult result = SaveScheduledItem(mode, recNo, record, values, user, Now(), loaded);
     if (!result.saved || !result.message.empty())
         throw CommandError(forTerminal(result.message));
     if (!result.adminUpdateNote.empty())
@@ -87,10 +89,13 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     if (!MayEditItem(user, true, ""))
         throw CommandError(kViewOnly);
     const std::string text = readInput(args[0]);
-    const std::int32_t recNo = IssueRecordNumber();
-    TSchedRecord record = NewItemRecord(recNo, user.userId, Now());
+    TSchedRecord record = NewItemRecord(0, user.userId, Now());
     std::vector<std::string> given;
-    applyFile(text, record, given);
+    applyFile(text, record, given); // a file that cannot be taken costs no number
+    const std::int32_t recNo = IssueRecordNumber();
+    if (recNo <= 0)
+        throw CommandError("no record number could be issued: NextRecNum is locked or unreadable");
+    record.REC_NO = recNo;
     // As choosing the command in the editor does: its folder becomes the working folder, and its file's
     // properties come along.
     if (!wasGiven(given, "WRK_DIR") && record.COMMAND.find('/') != std::string::npos &&
@@ -105,7 +110,12 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
         if (!wasGiven(given, "FILE_VER"))
             record.FILE_VER = "NA";
     }
-    save(ctx, EditorMode::Add, recNo, record, user);
+    try {
+        save(ctx, EditorMode::Add, recNo, record, user);
+    } catch (...) {
+        ReleaseRecordNumber(recNo);
+        throw;
+    }
     settleRestartMarker(recNo, record, given);
     ctx.out << recNo << "\n";
     return 0;
@@ -120,9 +130,10 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
         throw CommandError(*refusal);
     if (!MayEditItem(user, false, record.AUTHOR))
         throw CommandError(kViewOnly);
+    const TSchedRecord loaded = record;
     std::vector<std::string> given;
     applyFile(readInput(args[1]), record, given);
-    save(ctx, EditorMode::Edit, recNo, record, user);
+    save(ctx, EditorMode::Edit, recNo, record, user, &loaded);
     settleRestartMarker(recNo, record, given);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Runs and their logs: run, logs.
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "Words.h"
 #include "CtlLogin.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
@@ -64,7 +65,7 @@ int logsCommand(const Command& self, Context& ctx, const std::vector<std::string
             const std::string line = log.substr(start, end - start);
             if (line.find(kLogSeparator) != std::string::npos) {
                 for (int n = 1; n <= 29; ++n)
-                    ctx.out << (n > 1 ? "\t" : "") << executionLogField(line, n);
+                    ctx.out << (n > 1 ? "\t" : "") << tabField(executionLogField(line, n));
                 ctx.out << "\n";
             }
             start = end + 1;
@@ -87,7 +88,7 @@ int logsCommand(const Command& self, Context& ctx, const std::vector<std::string
                 f.type == 'N' && f.decimals > 0 ? IsoDateTime(t.getDouble(f.name)) : t.getString(f.name);
             if (f.name == "RN_DATETM" || f.name == "FILE_CRDT" || f.name == "FILE_WRDT")
                 value = t.getDouble(f.name) == 0 ? "" : IsoDateTime(t.getDouble(f.name));
-            row += (row.empty() ? "" : "\t") + value;
+            row += (row.empty() ? "" : "\t") + tabField(value);
         }
         ctx.out << row << "\n";
     }

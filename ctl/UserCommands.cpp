@@ -1,5 +1,6 @@
 // Maintenance of user ids, for the user Administrator: users, user add|passwd|rights|delete.
 #include "CtlFrame.h"
+#include "Words.h"
 #include "CtlLogin.h"
 #include "IniFile.h"
 #include "users/UserMaintenance.h"
@@ -43,7 +44,7 @@ void printUsers(std::ostream& out) {
         out << "\t" << right;
     out << "\n";
     for (const auto& user : ListUsers()) {
-        out << user.userId;
+        out << tabField(user.userId);
         for (bool granted : user.rights)
             out << "\t" << (granted ? "T" : "F");
         out << "\n";
@@ -75,8 +76,8 @@ int userCommand(const Command& self, Context& ctx, const std::vector<std::string
     administrator(ctx);
 
     if (action == "add") {
-        if (trimmed(id).empty())
-            throw CommandError("a user id must not be empty");
+        if (auto problem = UserIdProblem(id))
+            throw CommandError(*problem);
         Rights rights = NewUserRights();
         applyRightTokens(rights, rest);
         if (UserExists(id))
@@ -92,7 +93,11 @@ int userCommand(const Command& self, Context& ctx, const std::vector<std::string
     if (action == "passwd") {
         if (!rest.empty())
             throw UsageError("usage: kelvanectl user passwd ID [--new-password-file FILE]");
-        SaveUser(id, readNewPassword(passwordFile), user->rights);
+        try {
+            SaveUser(id, readNewPassword(passwordFile), user->rights);
+        } catch (const std::invalid_argument& e) {
+            throw CommandError(e.what());
+        }
         ctx.out << "Changed the password of " << id << "\n";
         return 0;
     }

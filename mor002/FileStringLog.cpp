@@ -60,7 +60,7 @@ bool writeAll(int fd, std::string_view data) {
 // running meanwhile, never interleave or lose a part. Returns -1 when the file cannot be opened.
 int openLockedForAppend(const std::string& path, bool create = true) {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
         if (fd < 0)
             return -1;
         ::flock(fd, LOCK_EX);
@@ -82,13 +82,15 @@ bool appendText(const char* file, std::string_view text) {
     return ok;
 }
 
-bool newFile(const char* file, std::string_view text) {
-    int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// Creates or empties the file (private to the user) and writes the text; the bytes written, or -1.
+long newFile(const char* file, std::string_view text) {
+    int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    const bool ok = writeAll(fd, toDisk(text));
+        return -1;
+    const std::string written = toDisk(text);
+    const bool ok = writeAll(fd, written);
     ::close(fd);
-    return ok;
+    return ok ? static_cast<long>(written.size()) : -1;
 }
 
 std::string readBytes(const char* file, bool& found) {
@@ -147,7 +149,8 @@ int MORStringToNewFile(const char* file, const char* text) {
     return guarded(0, [&] {
         if (!file || !text)
             return 0;
-        return newFile(file, text) ? static_cast<int>(std::strlen(text)) : 0;
+        const long written = newFile(file, text); // counted as written: every line end a CR LF
+        return written < 0 ? 0 : static_cast<int>(written);
     });
 }
 
@@ -158,10 +161,11 @@ int MORStringToNewFileLFCount(const char* file, const char* text, int* lfCount, 
         const std::string_view t(text);
         if (lfCount)
             *lfCount = static_cast<int>(std::count(t.begin(), t.end(), '\n'));
-        const bool ok = newFile(file, t);
+        // Counted as written: every line end a CR LF, as the reader of the file finds it.
+        const long written = newFile(file, t);
         if (length)
             *length = static_cast<int>(t.size());
-        return ok ? static_cast<int>(t.size()) : 0;
+        return written < 0 ? 0 : static_cast<int>(written);
     });
 }
 
@@ -276,7 +280,7 @@ int MORTrimLogLinesToMinimum(const char* file, int maxLines) {
         const std::string kept =
             excess >= static_cast<long>(starts.size()) ? std::string() : bytes.substr(starts[excess]);
         const std::string temp = std::string(file) + ".temp4trim.txt";
-        kelvane::dbf::writeDurable(temp, kept, 0644);
+        kelvane::dbf::writeDurable(temp, kept, 0600);
         kelvane::dbf::renameDurable(temp, file);
         return 0;
     });

@@ -10,6 +10,7 @@
 #include "dbf/FileIo.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -47,6 +48,14 @@ int integerValue(const std::string& text) {
     }
 }
 
+// A number of the profile, "." as the decimal separator under every locale; 0 when there is none.
+double numberValue(const std::string& text) {
+    const std::string t = trimmed(text);
+    double value = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+    return res.ec == std::errc() && std::isfinite(value) ? value : 0;
+}
+
 std::string orBlank(const std::string& text) {
     return text.empty() ? std::string(" ") : text;
 }
@@ -72,11 +81,7 @@ void readProfile(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.waitWithoutLimit = profileBooleanValue(get("INFINIWAIT", "0"));
     r.maxLogLines = integerValue(get("MAX_LOG", "0"));
     r.logFile = get("LOG_FILE_NAME", "");
-    double seconds = 0;
-    try {
-        seconds = std::stod(get("MAXRUNTIME", "0")); // "90.7" waits 90 seconds
-    } catch (const std::exception&) {
-    }
+    const double seconds = numberValue(get("MAXRUNTIME", "0")); // "90.7" waits 90 seconds
     r.maxRunMs = static_cast<long long>(std::trunc(seconds)) * 1000;
     r.requestedLaunches = integerValue(get("RESTARTS", "0"));
     r.testRun = get("TEST RUN", "");
@@ -84,10 +89,7 @@ void readProfile(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.stopAtDate = profileBooleanValue(get("RUNSTOP_ON", "0"));
     r.track = profileBooleanValue(get("TRACK_SCHEDULED_ITEM", "0"));
     r.multipleInstances = profileBooleanValue(get("MULTIPLE_INSTANCES_OK", "0"));
-    try {
-        r.runStop = std::stod(get("RUNSTOP_DT", "0"));
-    } catch (const std::exception&) {
-    }
+    r.runStop = numberValue(get("RUNSTOP_DT", "0"));
     r.delaySeconds = integerValue(get("DELAYSECS", "0"));
     r.runSimpleList = profileBooleanValue(get("SIMPLER_EX", "0"));
     r.drive = get("DRIVE1", "");
@@ -218,9 +220,12 @@ void itemRun(LaunchRecord& r) {
             stop = true;
         if ((r.restartWithoutLimit || r.requestedLaunches > 0) && !markerExists(r))
             stop = true;
-        if (r.delaySeconds != 0 && !stop) {
+        // Untracked launches do not wait for their program: without a pause of at least a second a series
+        // would start programs as fast as the machine can.
+        const int pause = r.delaySeconds > 0 ? r.delaySeconds : (!r.track ? 1 : 0);
+        if (pause != 0 && !stop) {
             // The pause ends early when the restarts are ended meanwhile.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(r.delaySeconds);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(pause);
             while (std::chrono::steady_clock::now() < until && markerExists(r))
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (!markerExists(r))

@@ -73,7 +73,8 @@ MOR002_API int MORStringAppendToFile(const char* file, const char* text);
 MOR002_API int MORStringAppendToFileAddLF(const char* file, const char* text);
 // Creates or empties the file and writes the text; returns the number of characters written.
 MOR002_API int MORStringToNewFile(const char* file, const char* text);
-// As MORStringToNewFile; also counts the LF characters of the text and stores the text's length.
+// As MORStringToNewFile (the result counts the bytes written, each line end a CR LF); also counts the LF
+// characters of the text and stores the text's length.
 MOR002_API int MORStringToNewFileLFCount(const char* file, const char* text, int* lfCount, int* length);
 // Creates the file empty, or empties it; returns 0.
 MOR002_API int MORCreateFile(const char* file);

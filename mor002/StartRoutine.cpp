@@ -1,5 +1,7 @@
 #include "StartRoutine.h"
 
+#include "CommandPath.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,14 +26,10 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-bool isExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// Runs in the child after fork: never returns. `output`, when not -1, receives standard output.
+// Runs in the child after fork: never returns. `output`, when not -1, receives standard output. With
+// `searchPath` a bare name is looked up on PATH (the system's own tools); an item's program never is.
 [[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                            int output = -1) {
+                            int output = -1, bool searchPath = true) {
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -54,7 +52,10 @@ bool isExecutableFile(const std::string& path) {
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    ::execvp(args[0], args.data());
+    if (searchPath)
+        ::execvp(args[0], args.data());
+    else
+        ::execv(args[0], args.data()); // no fallback to /bin/sh for a file the kernel cannot run
     ::_exit(127);
 }
 
@@ -63,11 +64,13 @@ bool isExecutableFile(const std::string& path) {
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
                      int /*showCommand: windows of other programs are theirs to place*/, bool detached) {
     Started started;
-    const std::string command = trim(file);
+    const std::string wd = trim(workingDirectory);
+    const std::string command = ResolveCommandPath(file, wd);
     if (command.empty())
         return started;
     std::vector<std::string> argv;
-    if (isExecutableFile(command)) {
+    const bool program = IsProgramFile(command);
+    if (program) {
         argv.push_back(command);
         for (auto& word : splitWords(parameters))
             argv.push_back(std::move(word));
@@ -77,7 +80,6 @@ Started startProcess(const std::string& file, const std::string& parameters, con
             return started;
         argv.push_back(command);
     }
-    const std::string wd = trim(workingDirectory);
 
     pid_t child = ::fork();
     if (child < 0)
@@ -89,7 +91,7 @@ Started startProcess(const std::string& file, const std::string& parameters, con
             if (grandchild != 0)
                 ::_exit(grandchild < 0 ? 1 : 0);
         }
-        execChild(argv, wd);
+        execChild(argv, wd, -1, !program);
     }
     if (detached) {
         int status = 0;

@@ -12,8 +12,9 @@ struct Started {
     pid_t pid = -1; // -1: nothing was started
 };
 
-// The one place where a command becomes a process. An executable regular file is started directly, in a
-// process group of its own, with the parameters as its words; anything else is opened with `xdg-open`.
+// The one place where a command becomes a process. A program (an executable ELF file or script with "#!")
+// is started directly, in a process group of its own, with the parameters as its words; anything else is
+// opened with `xdg-open`. A relative command counts from the working directory, never from PATH.
 // The working directory (trimmed) applies to the child only; its standard streams go to /dev/null. With
 // `detached` the process is not a child of the caller (nothing is left to reap) and no pid is returned.
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,

@@ -1,6 +1,7 @@
 #include "DbfTable.h"
 
 #include "CodePage.h"
+#include "DateTime.h"
 #include "TableCipher.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ constexpr std::size_t kFileHeader = 32;
 constexpr std::size_t kFieldDescriptor = 32;
 constexpr std::size_t kMemoHeader = 512;
 constexpr std::size_t kDefaultBlockSize = 64; // FoxPro's default memo block
+constexpr std::size_t kDateTimeDecimals = 10;   // the day count with the time of day as the fraction
 constexpr unsigned char kVersionPlain = 0x03; // dBase III / FoxPro without memo
 constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2.x with memo file
 
@@ -499,9 +501,9 @@ void writePlain(Table::Data& data, const std::string& path, const std::string& m
         });
         const auto dbfAgain = plainPieces(data); // memo pointers were just written into the records
         const std::vector<std::string_view> fptPieces{fpt};
-        commitFiles(path, &dbfAgain, memoPath, &fptPieces, 0644);
+        commitFiles(path, &dbfAgain, memoPath, &fptPieces, 0600);
     } else {
-        commitFiles(path, &dbf, {}, nullptr, 0644);
+        commitFiles(path, &dbf, {}, nullptr, 0600);
     }
 }
 
@@ -847,6 +849,10 @@ double Table::getDouble(std::string_view name) const {
         break;
     default:
         ok = parseDouble(raw(f), value);
+        // Ten decimals hold a date-time, far finer than the millisecond it was written at: read it back at
+        // that millisecond, so that 23:59 written is 23:59 read.
+        if (ok && f.decimals == kDateTimeDecimals)
+            value = RoundToMillisecond(value);
     }
     if (!ok)
         throw EngineError("Column " + f.name + " of table " + m_path + " holds no valid number");
@@ -1043,6 +1049,34 @@ void Table::pack() {
     }
     m_dirty = true;
     goTop();
+}
+
+std::size_t Table::appendCopiesWhere(std::string_view name, std::int64_t value, std::int64_t newValue,
+                                     const std::function<void(Table&)>& adjust) {
+    requireLoaded();
+    const std::size_t match = fieldIndex(name);
+    const std::string column = m_data->fields[match].name;
+    std::vector<std::size_t> sources;
+    for (std::size_t r = 0; r < m_data->count; ++r) {
+        if (m_data->deleted(r))
+            continue;
+        m_pos = r;
+        if (getInteger(column) == value)
+            sources.push_back(r);
+    }
+    for (std::size_t r : sources) {
+        appendBlank();
+        Data& d = *m_data; // appendBlank may have moved the buffer
+        std::memcpy(d.row(m_pos), d.row(r), d.recordSize);
+        if (d.hasMemoFields)
+            for (std::size_t fi = 0; fi < d.fields.size(); ++fi)
+                if (d.fields[fi].type == 'M')
+                    setMemo(m_pos, fi, memoAt(r, fi)); // the copy gets memo blocks of its own
+        replaceInteger(column, newValue);
+        if (adjust)
+            adjust(*this);
+    }
+    return sources.size();
 }
 
 std::size_t Table::copyRowsWhere(const std::string& destPath, std::string_view name, std::int64_t value) {

@@ -4,6 +4,7 @@
 #include "FileIo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,10 @@ public:
     void markDeleted();
     void pack();
 
+    // Appends a copy of every visible row whose `field` equals `value`, with `field` set to `newValue`, and
+    // calls `adjust` with each copy as the current row. Returns how many rows were copied.
+    std::size_t appendCopiesWhere(std::string_view field, std::int64_t value, std::int64_t newValue,
+                                  const std::function<void(Table&)>& adjust = {});
     // Writes the visible rows whose `field` equals `value` into a new plain table of the same columns.
     std::size_t copyRowsWhere(const std::string& destPath, std::string_view field, std::int64_t value);
     // Appends every visible row of another table, columns matched by name; false when that fails.

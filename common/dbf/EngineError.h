@@ -12,4 +12,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The engine's "locked file" error: another program held the table for longer than the open waits.
+class LockedError : public EngineError {
+public:
+    using EngineError::EngineError;
+};
+
 } // namespace kelvane::dbf

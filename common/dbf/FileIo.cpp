@@ -168,7 +168,7 @@ void FileLock::acquire(const std::string& path, std::chrono::milliseconds timeou
         }
         if (!locked) {
             ::close(fd);
-            throw EngineError("Table is locked by another program: " + path);
+            throw LockedError("Table is locked by another program: " + path);
         }
         // The holder we waited for may have replaced the file by rename; then our lock is on a dead inode.
         struct stat held {}, current {};
@@ -180,7 +180,7 @@ void FileLock::acquire(const std::string& path, std::chrono::milliseconds timeou
         }
         ::close(fd);
         if (std::chrono::steady_clock::now() >= deadline)
-            throw EngineError("Table is locked by another program: " + path);
+            throw LockedError("Table is locked by another program: " + path);
     }
 }
 

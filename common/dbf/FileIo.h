@@ -20,7 +20,7 @@ void writeDurable(const std::string& tempPath, const std::vector<std::string_vie
 // Renames and flushes the folder entry, so that the rename survives a power loss.
 void renameDurable(const std::string& from, const std::string& to);
 // Writes a file so that a crash leaves either its old or its new content.
-void writeFileAtomically(const std::string& path, std::string_view data, unsigned mode = 0644);
+void writeFileAtomically(const std::string& path, std::string_view data, unsigned mode = 0600);
 
 // An exclusive advisory lock on a table file, held by an open descriptor. A file replaced by rename while
 // we waited is noticed and the lock is taken on the new file instead.
@@ -43,7 +43,7 @@ public:
 private:
     int m_fd = -1;
     bool m_writable = false;
-    unsigned m_mode = 0644;
+    unsigned m_mode = 0600;
 };
 
 // How long TableOpen waits for a lock; KELVANE_LOCK_TIMEOUT_MS overrides the default of five seconds.

@@ -76,43 +76,58 @@ bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date) {
     return false;
 }
 
-TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference) {
+namespace {
+
+TDateTime customCandidate(TDateTime value, TDateTime reference) {
     const DateParts r = DecodeDateTime(reference);
     const TDateTime rMinute = EncodeDateTime({r.year, r.month, r.day, r.hour, r.minute, 0, 0});
     const int rTime = r.hour * 60 + r.minute;
     auto at = [](int y, int m, int d, int minutes) {
         return EncodeDateTime({y, m, d, minutes / 60, minutes % 60, 0, 0});
     };
+    const DateParts e = DecodeDateTime(value);
+    const int t = e.hour * 60 + e.minute;
+    TDateTime candidate = kNoCustomDate;
+    if (e.year == kMonthDayYear) {
+        if (e.month == r.month && e.day == r.day)
+            candidate = t >= rTime ? at(r.year, e.month, e.day, t) : at(r.year + 1, e.month, e.day, t);
+        else if (e.month > r.month || (e.month == r.month && e.day > r.day))
+            candidate = at(r.year, e.month, e.day, t);
+        else
+            candidate = at(r.year + 1, e.month, e.day, t);
+    } else if (e.year == kWholeMonthYear) {
+        if (e.month == r.month) {
+            if (t >= rTime)
+                candidate = at(r.year, r.month, r.day, t);
+            else if (r.day < DaysInMonthOf(r.month, r.year))
+                candidate = at(r.year, r.month, r.day + 1, t);
+            else
+                candidate = at(r.year + 1, e.month, 1, t);
+        } else {
+            candidate = at(e.month > r.month ? r.year : r.year + 1, e.month, 1, t);
+        }
+    } else {
+        const TDateTime entry = at(e.year, e.month, e.day, t);
+        if (entry > rMinute)
+            candidate = entry;
+    }
+    return candidate;
+}
+
+} // namespace
+
+TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference, TDateTime ranAt) {
+    const DateParts ran = DecodeDateTime(ranAt);
+    const TDateTime ranMinute =
+        ranAt == 0 ? 0 : EncodeDateTime({ran.year, ran.month, ran.day, ran.hour, ran.minute, 0, 0});
     TDateTime best = kNoCustomDate;
     for (TDateTime value : dates) {
         if (value == 0)
             break;
-        const DateParts e = DecodeDateTime(value);
-        const int t = e.hour * 60 + e.minute;
-        TDateTime candidate = kNoCustomDate;
-        if (e.year == kMonthDayYear) {
-            if (e.month == r.month && e.day == r.day)
-                candidate = t >= rTime ? at(r.year, e.month, e.day, t) : at(r.year + 1, e.month, e.day, t);
-            else if (e.month > r.month || (e.month == r.month && e.day > r.day))
-                candidate = at(r.year, e.month, e.day, t);
-            else
-                candidate = at(r.year + 1, e.month, e.day, t);
-        } else if (e.year == kWholeMonthYear) {
-            if (e.month == r.month) {
-                if (t >= rTime)
-                    candidate = at(r.year, r.month, r.day, t);
-                else if (r.day < DaysInMonthOf(r.month, r.year))
-                    candidate = at(r.year, r.month, r.day + 1, t);
-                else
-                    candidate = at(r.year + 1, e.month, 1, t);
-            } else {
-                candidate = at(e.month > r.month ? r.year : r.year + 1, e.month, 1, t);
-            }
-        } else {
-            const TDateTime entry = at(e.year, e.month, e.day, t);
-            if (entry > rMinute)
-                candidate = entry;
-        }
+        TDateTime candidate = customCandidate(value, reference);
+        // An entry that repeats comes again after the minute that ran; a specific date that ran is done.
+        if (ranMinute != 0 && candidate != kNoCustomDate && candidate <= ranMinute + 0.5 / kSecondsPerDay)
+            candidate = customCandidate(value, ranMinute + 60.0 / kSecondsPerDay);
         if (candidate < best)
             best = candidate;
     }

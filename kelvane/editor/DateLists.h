@@ -29,8 +29,10 @@ void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates);
 void LoadCustomRunDates(std::int32_t recNo, TDatesArray& dates);
 // Whether the date is excluded (time parts ignored); false whenever the list flag is false.
 bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date);
-// The next custom run at or after `reference` (minute precision), or kNoCustomDate.
-TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference);
+// The next custom run at or after `reference` (minute precision), or kNoCustomDate. A run in the minute of
+// `ranAt` (the item's last dispatch, 0 for none) or before it has happened: a yearly or monthly entry then
+// gives its next occurrence after that minute instead.
+TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference, TDateTime ranAt = 0);
 
 // The same test as IsDateExcluded, answered in constant time: built once from an array.
 class ExcludedDates {

@@ -2,10 +2,12 @@
 
 #include "IniFile.h"
 #include "TableLayouts.h"
+#include "Words.h"
 #include "editor/ItemSave.h"
 #include "store/ItemText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -23,10 +25,13 @@ bool parseInt(const std::string& text, long long& out) {
 }
 
 bool parseTime(const std::string& text, double& out) {
-    int h = 0, m = 0;
-    char extra = 0;
-    if (text.size() != 5 || std::sscanf(text.c_str(), "%2d:%2d%c", &h, &m, &extra) != 2 || h < 0 || h > 23 || m < 0 ||
-        m > 59)
+    // "HH:MM" with digits only: no signs or blanks inside.
+    auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() != 5 || !digit(0) || !digit(1) || text[2] != ':' || !digit(3) || !digit(4))
+        return false;
+    const int h = (text[0] - '0') * 10 + (text[1] - '0');
+    const int m = (text[3] - '0') * 10 + (text[4] - '0');
+    if (h > 23 || m > 59)
         return false;
     out = EncodeTime(h, m);
     return true;
@@ -67,6 +72,8 @@ std::optional<std::string> outOfRange(const std::string& column, long long v) {
             return std::string("must be ") + l.what;
     if (v < -2147483648LL || v > 2147483647LL)
         return std::string("is too large");
+    if (static_cast<int>(std::to_string(v).size()) > columnWidth(column))
+        return "does not fit the " + std::to_string(columnWidth(column)) + " digits its column holds";
     return std::nullopt;
 }
 
@@ -110,10 +117,46 @@ bool IsSaveManagedColumn(std::string_view column) {
            column == "LST_RUN_DT";
 }
 
+namespace {
+
+// The first line that is not UTF-8 text or holds a control byte other than a tab; 0 when there is none.
+int firstBadLine(std::string_view text) {
+    int line = 1;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view l = text.substr(start, end - start);
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        if (!isValidUtf8(l))
+            return line;
+        for (unsigned char c : l)
+            if ((c < 0x20 && c != '\t') || c == 0x7f)
+                return line;
+        start = end + 1;
+        ++line;
+    }
+    return 0;
+}
+
+} // namespace
+
 std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& record, std::vector<std::string>* given) {
+    if (const int bad = firstBadLine(text))
+        return "Line " + std::to_string(bad) + " of the item file is not UTF-8 text or holds a control character";
     const IniFile ini = IniFile::fromText(text);
     if (!ini.hasSection("ITEM"))
         return std::string("The item file has no [ITEM] section");
+    {
+        int seen = 0, line = 0;
+        for (const std::string& l : ini.lines()) {
+            ++line;
+            if (IniFile::sectionOf(l) && equalsNoCase(*IniFile::sectionOf(l), "ITEM") && ++seen == 2)
+                return "The item file has a second [ITEM] section, on line " + std::to_string(line);
+        }
+    }
     std::map<std::string, int> lines;
     TSchedRecord r = record;
     for (const auto& entry : ini.entries("ITEM")) {
@@ -152,8 +195,9 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
         case ColumnKind::Number: {
             double v = 0;
             auto res = std::from_chars(value.data(), value.data() + value.size(), v);
-            if (value.empty() || res.ec != std::errc() || res.ptr != value.data() + value.size() || v < 0)
-                expected = "a number, 0 or more";
+            if (value.empty() || res.ec != std::errc() || res.ptr != value.data() + value.size() ||
+                !std::isfinite(v) || v < 0 || v >= 1e19)
+                expected = "a number from 0 to 10^19";
             else
                 r.*std::get<double TSchedRecord::*>(column->member) = v;
             break;
@@ -161,7 +205,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
         case ColumnKind::DateTime: {
             double v = 0;
             if (!ParseIsoDateTime(value, v) || value.size() < 16)
-                expected = "a date and time as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS";
+                expected = "a date and time that exists, as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)";
             else
                 r.*std::get<double TSchedRecord::*>(column->member) = v;
             break;
@@ -183,6 +227,11 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
                 expected = "Y or N";
             break;
         case ColumnKind::Text:
+            if (containsControlCharacter(value)) {
+                problem = "holds a line break, a tab or another control character; this key takes one line";
+                break;
+            }
+            [[fallthrough]];
         case ColumnKind::Memo:
             if (!(problem = checkText(name, value)))
                 r.*std::get<std::string TSchedRecord::*>(column->member) = value;
@@ -192,6 +241,13 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             return "The value \"" + value + "\" of " + where(name, entry.line) + " is not " + expected;
         if (problem)
             return "The value of " + where(name, entry.line) + " " + *problem;
+    }
+    // The disk-space dialog refuses a drive without its megabytes, and megabytes without their drive.
+    if (trimmed(r.DRIVE1).empty() != trimmed(r.MN_MG_DR1).empty()) {
+        const char* key = trimmed(r.DRIVE1).empty() ? "MN_MG_DR1" : "DRIVE1";
+        return std::string(key) + (lines.count(key) ? " on line " + std::to_string(lines[key]) : std::string()) +
+               ": a minimum free space on a user defined drive needs both DRIVE1 (a folder on that drive) and "
+               "MN_MG_DR1 (the megabytes)";
     }
     if (r.TYP_SC == 4 && r.O_YR_DAY > DaysInMonthOf(r.O_YR_MT, 2000))
         return "The value of " + where("O_YR_DAY", lines.count("O_YR_DAY") ? lines["O_YR_DAY"] : 0) +

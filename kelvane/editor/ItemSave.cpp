@@ -1,10 +1,13 @@
 #include "ItemSave.h"
 
 #include "AppPaths.h"
+#include "CommandPath.h"
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "Words.h"
 #include "editor/DateLists.h"
 #include "editor/RequiredFiles.h"
+#include "logs/OperationLog.h"
 #include "engine/DateTimeRoutines.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
@@ -77,70 +80,157 @@ const char* kOnceInThePastMessage =
     "You may only set commands to run on a date and time later than yout computer clock. \r\rPlease set the date "
     "and time to run your command to a  date and time later than your computer clock before saving. ";
 
-SaveResult refused(const char* message) {
+SaveResult refused(const std::string& message, const char* control = "") {
     SaveResult r;
     r.message = message;
+    r.control = control;
     return r;
 }
 
+// Boxes whose text must stay on one line: of a file (the execution profile), of a list, of a command line.
+struct SingleLineField {
+    const char* name;
+    const char* control;
+    const std::string* text;
+};
+
+std::optional<SaveResult> controlCharacterRefusal(const EditorValues& v, const TSchedRecord& r) {
+    const SingleLineField fields[] = {
+        {"Title", "EditTaskName", &v.title},
+        {"Item To Schedule", "EditRunCommand", &v.command},
+        {"Item Parameters", "EditRunCommandParms", &v.parameters},
+        {"Working Directory", "EditWorkingDir", &v.workingDirectory},
+        {"Location Of Documentation File", "EditDocFilePath", &v.document},
+        {"Location Of Sound File", "EditWavFilePath", &v.soundFile},
+        {"Directory On Disk Drive To Perform Minimum Disk Space Check", "ButtonMinDiskSpace", &r.DRIVE1},
+        {"Minimum Free Megabytes On Drive Where The System Is Installed", "ButtonMinDiskSpace", &r.MN_W_MEGS},
+        {"Minimum Free Megabytes On User Defined Drive", "ButtonMinDiskSpace", &r.MN_MG_DR1},
+    };
+    for (const auto& f : fields)
+        if (containsControlCharacter(*f.text))
+            return refused(std::string("The ") + f.name +
+                               " box holds a line break, a tab or another control character, which it cannot "
+                               "keep.  Please remove it before saving.",
+                           f.control);
+    return std::nullopt;
+}
+
+// The save found the item changed by someone else since the editor read it.
+class StaleItem : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number that an item already holds (a save of a new item with a number issued twice).
+class NumberTaken : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Columns that other operations change while an editor is open: suspend and resume, the launch's count of
+// runs with pre-conditions, ending restarts, the run totals. The save writes them only when it changed them.
+void keepOtherWriters(TSchedRecord& w, const TSchedRecord& loaded, const TSchedRecord& stored) {
+    auto keep = [&](auto member) {
+        if (w.*member == loaded.*member)
+            w.*member = stored.*member;
+    };
+    keep(&TSchedRecord::ACTIVE);
+    keep(&TSchedRecord::TTLPRERUN);
+    keep(&TSchedRecord::TTL_EXECS);
+    keep(&TSchedRecord::TTL_MISSED);
+    keep(&TSchedRecord::TTL_GOOD);
+    keep(&TSchedRecord::TTL_ERRS);
+    keep(&TSchedRecord::RSTART_EX);
+    keep(&TSchedRecord::INFINSTART);
+    keep(&TSchedRecord::RESTARTS);
+    keep(&TSchedRecord::DELAYSECS);
+}
+
+// Writes the row under the table's lock, from the read of the stored row to the commit; `r` takes the
+// written values only when the write succeeded.
 void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const EditorValues& v, const TCurrentUser& user,
-              TDateTime now, SaveResult& result) {
-    TMOR_Apollo handle(ScheduleTablePath(), mode == EditorMode::Add ? 3 : 1);
+              TDateTime now, const TSchedRecord* loaded, SaveResult& result) {
+    TMOR_Apollo handle(ScheduleTablePath(), 0);
     TableOpen(handle);
     auto& t = handle.table();
-    if (mode == EditorMode::Edit && !SeekItemRow(t, recNo))
-        throw EngineError("The item " + std::to_string(recNo) + " is no longer in " + ScheduleTablePath());
-    t.edit();
-    r.REC_NO = recNo;
-    r.REV_NO = v.shownRevision + 1;
-    r.TITLE = v.title;
-    r.COMMAND = v.command;
-    r.PARMS = v.parameters;
-    r.WRK_DIR = v.workingDirectory;
-    r.DESC = v.description;
-    r.TYP_SC = v.typeIndex;
-    if (r.TYP_SC == 0 || r.TYP_SC == 66)
-        r.SC_BG_DT = now;
-    if (v.neverEnds || r.TYP_SC == 0 || r.TYP_SC == 66)
-        r.SC_END_DT = EncodeDate(9999, 12, 1);
-    r.LOG_OK = v.logOk;
-    r.LOG_BAD = v.logBad;
-    r.LOG_MSF = v.logMissingFiles;
-    r.LOG_MSW = v.logMissingWindows;
-    r.PREC_EXIST = r.FEXIST_AND || r.FEXIST_OR;
-    r.DOCUMENT = v.document;
-    r.MAX_PRUNS = integerText(v.maxRunsText);
-    r.TTLPRERUN = integerText(v.totalRunsText);
-    r.MAX_LOG = integerText(v.maxLogText);
-    r.WAV_FILE = v.soundFile;
-    r.WAV_PLAY = v.playBefore ? "b" : "a";
-    r.CONFIRM = v.confirm;
-    r.SHOWOPTS = std::to_string(v.displayOption);
-    r.TRACK_ITEM = v.track;
-    r.MULT_INST = v.multipleInstances;
-    r.GDS_USED = v.grace;
-    r.LST_RUN_DT = r.SC_BG_DT; // the schedule begin just written
-    if (r.AUTHOR == user.userId) {
-        r.ADMIN_UPDT = "N";
+    TSchedRecord w = r;
+    w.REC_NO = recNo;
+    w.REV_NO = v.shownRevision + 1;
+    w.TITLE = v.title;
+    w.COMMAND = v.command;
+    w.PARMS = v.parameters;
+    w.WRK_DIR = v.workingDirectory;
+    w.DESC = v.description;
+    w.TYP_SC = v.typeIndex;
+    if (w.TYP_SC == 0 || w.TYP_SC == 66)
+        w.SC_BG_DT = now;
+    if (v.neverEnds || w.TYP_SC == 0 || w.TYP_SC == 66)
+        w.SC_END_DT = EncodeDate(9999, 12, 1);
+    w.LOG_OK = v.logOk;
+    w.LOG_BAD = v.logBad;
+    w.LOG_MSF = v.logMissingFiles;
+    w.LOG_MSW = v.logMissingWindows;
+    w.PREC_EXIST = w.FEXIST_AND || w.FEXIST_OR;
+    w.DOCUMENT = v.document;
+    w.MAX_PRUNS = integerText(v.maxRunsText);
+    w.TTLPRERUN = integerText(v.totalRunsText);
+    w.MAX_LOG = integerText(v.maxLogText);
+    w.WAV_FILE = v.soundFile;
+    w.WAV_PLAY = v.playBefore ? "b" : "a";
+    w.CONFIRM = v.confirm;
+    w.SHOWOPTS = std::to_string(v.displayOption);
+    w.TRACK_ITEM = v.track;
+    w.MULT_INST = v.multipleInstances;
+    w.GDS_USED = v.grace;
+    w.LST_RUN_DT = w.SC_BG_DT; // the schedule begin just written
+    if (w.AUTHOR == user.userId) {
+        w.ADMIN_UPDT = "N";
     } else if (user.userId == kAdministrator) {
-        r.ADMIN_UPDT = "Y";
+        w.ADMIN_UPDT = "Y";
     } else {
         result.adminUpdateNote = "System error determining Admin update status";
-        r.ADMIN_UPDT = "N";
+        w.ADMIN_UPDT = "N";
     }
+    if (mode == EditorMode::Edit) {
+        if (!SeekItemRow(t, recNo))
+            throw StaleItem("This scheduled item was deleted by another user or program after you opened it.  "
+                            "Your changes were not saved.");
+        TSchedRecord stored;
+        readScheduleRow(t, stored);
+        if (stored.REV_NO != v.shownRevision)
+            throw StaleItem("This scheduled item was changed by another user or program after you opened it "
+                            "(you opened revision " +
+                            std::to_string(v.shownRevision) + ", revision " + std::to_string(stored.REV_NO) +
+                            " is stored now).  Your changes were not saved; close the item and open it again.");
+        if (loaded)
+            keepOtherWriters(w, *loaded, stored);
+    } else {
+        if (SeekItemRow(t, recNo))
+            throw NumberTaken("Record number " + std::to_string(recNo) + " is already taken");
+        t.appendBlank();
+    }
+    t.edit();
     for (const auto& column : scheduleColumns()) {
         const std::string name = column.column;
         // Carried columns keep what the row holds; no operation of the system changes them.
         if (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB" || name == "GDSMINUTES")
             continue;
-        writeScheduleColumn(t, column, r);
+        writeScheduleColumn(t, column, w);
     }
     if (mode == EditorMode::Add)
         t.replaceLogical("STATUSFILE", true);
     t.commit();
     TableClose(handle);
-    if (mode == EditorMode::Add)
-        StoreNextRecNum(recNo);
+    r = w;
+}
+
+// What is left to tidy once the row is written; a failure here leaves unused rows behind and is logged.
+template <class Step> void tidy(const char* what, Step step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        WriteOperationLog("TaskPropertiesSave^SaveScheduledItem", what, e);
+    }
 }
 
 } // namespace
@@ -161,7 +251,7 @@ std::array<bool, 7> ExcludedDaysBoxes(const std::string& text) {
 }
 
 SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& r, EditorValues v,
-                             const TCurrentUser& user, TDateTime now) {
+                             const TCurrentUser& user, TDateTime now, const TSchedRecord* loaded) {
     // 1-3: what lives only in the controls.
     r.TYP_SC = v.typeIndex;
     r.MAXRUNTIME = integerText(v.maxSecondsText);
@@ -205,61 +295,74 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
     }
     r.O_DAY_EXCL = ExcludedDaysText(v.excludedDays);
 
+    // Text that would break the line of a run file is refused before anything else.
+    if (auto refusal = controlCharacterRefusal(v, r))
+        return *refusal;
     // 4: only the creator, or Administrator, saves an item.
     const std::string creator = mode == EditorMode::Add && r.AUTHOR.empty() ? user.userId : r.AUTHOR;
-    if (creator != user.userId && user.userId != kAdministrator) {
-        SaveResult result;
-        result.message = "Your user id, " + user.userId +
-                         ", does not have proper authority to modify this scheduled "
-                         "task.  Only the owner of user id " +
-                         creator + " may modify this scheduled task.";
-        return result;
-    }
+    if (creator != user.userId && user.userId != kAdministrator)
+        return refused("Your user id, " + user.userId +
+                       ", does not have proper authority to modify this scheduled "
+                       "task.  Only the owner of user id " +
+                       creator + " may modify this scheduled task.");
     r.AUTHOR = creator;
     const bool preCommand = contains(v.command, kPreCommandMark);
     // 5, 6: the working folder and the command must exist (not for the built-in utilities).
     if (!contains(v.workingDirectory, kPreCommandMark) && !v.workingDirectory.empty() && !isFolder(v.workingDirectory))
-        return refused(kWorkingDirectoryMessage);
-    if (!preCommand && !isFile(v.command))
-        return refused(kCommandMessage);
+        return refused(kWorkingDirectoryMessage, "EditWorkingDir");
+    if (!preCommand && !isFile(ResolveCommandPath(v.command, v.workingDirectory)))
+        return refused(kCommandMessage, "EditRunCommand");
     // 7: the end of the schedule.
     if (r.TYP_SC != 0 && r.TYP_SC != 65) {
         if (r.SC_END_DT < r.SC_BG_DT)
-            return refused(kEndBeforeBeginMessage);
+            return refused(kEndBeforeBeginMessage, "DateEnd");
         if (r.SC_END_DT < now)
-            return refused(kEndBeforeNowMessage);
+            return refused(kEndBeforeNowMessage, "DateEnd");
     }
-    // 8: the utility, and the lists of the utilities the item does not use; these stay dropped.
+    // 8: the utility.
     const std::string command = trimmed(v.command);
     if (preCommand && !IsPredefinedCommand(command))
-        return refused(kInvalidPreCommandMessage);
-    if (!contains(command, "MOR-PRECMD-MONITOR-FILES"))
-        DeleteFilesToMonitor(recNo);
-    if (!contains(command, "MOR-PRECMD-PRINT-DOCUMENT"))
-        DeleteFilesToPrint(recNo);
-    if (!contains(command, "MOR-PRECMD-CLOSE-APPLICATIONS"))
-        DeleteAppsToClose(recNo);
+        return refused(kInvalidPreCommandMessage, "EditRunCommand");
     // 9-11.
     if (r.TYP_SC != 65 && r.SC_BG_DT > r.SC_END_DT)
-        return refused(kBeginAfterEndMessage);
+        return refused(kBeginAfterEndMessage, r.TYP_SC == 0 ? "DateOnce" : "DateBegin");
     if (!trimmed(v.soundFile).empty() && !isFile(v.soundFile))
-        return refused(kSoundMessage);
+        return refused(kSoundMessage, "EditWavFilePath");
     if (r.TYP_SC == 0 && r.O_DT_DT < now)
-        return refused(kOnceInThePastMessage);
-    // 12: schedules that cannot use dates to exclude lose them.
-    if (r.TYP_SC == 0 || r.TYP_SC == 65 || r.TYP_SC == 66) {
-        DeleteExcludedDatesForItem(recNo);
+        return refused(kOnceInThePastMessage, "DateOnce");
+    // 12: schedules that cannot use dates to exclude lose them (their rows go once the row is written).
+    const bool dropExcludedDates = r.TYP_SC == 0 || r.TYP_SC == 65 || r.TYP_SC == 66;
+    if (dropExcludedDates)
         r.EXCLDTLIST = false;
-    }
-    // 13, 14.
+
+    // 13: the row. A save either writes the whole row or changes nothing.
     SaveResult result;
     result.recNo = recNo;
     result.refreshCode = mode == EditorMode::Add ? 108 : 109;
     try {
-        writeRow(mode, recNo, r, v, user, now, result);
-    } catch (const std::exception&) {
-        result.message = "Record already in use!"; // reported, and the save still counts as done
+        writeRow(mode, recNo, r, v, user, now, loaded, result);
+    } catch (const StaleItem& e) {
+        return refused(e.what());
+    } catch (const NumberTaken&) {
+        return refused("Record already in use!");
+    } catch (const dbf::LockedError&) {
+        return refused("Record already in use!"); // another program holds the table; saving again may work
+    } catch (const std::exception& e) {
+        return refused(std::string("The scheduled item could not be saved: ") + e.what());
     }
+    // The lists of the utilities the item does not use, and dates it cannot use, are dropped now that the
+    // item is saved without them.
+    if (!contains(command, "MOR-PRECMD-MONITOR-FILES"))
+        tidy("^Removing Files To Monitor^", [&] { DeleteFilesToMonitor(recNo); });
+    if (!contains(command, "MOR-PRECMD-PRINT-DOCUMENT"))
+        tidy("^Removing Files To Print^", [&] { DeleteFilesToPrint(recNo); });
+    if (!contains(command, "MOR-PRECMD-CLOSE-APPLICATIONS"))
+        tidy("^Removing Applications To Close^", [&] { DeleteAppsToClose(recNo); });
+    if (dropExcludedDates)
+        tidy("^Removing Dates To Exclude^", [&] { DeleteExcludedDatesForItem(recNo); });
+    if (mode == EditorMode::Add)
+        StoreNextRecNum(recNo);
+    // 14.
     result.saved = true;
     r.Changed = 0;
     return result;
@@ -284,6 +387,7 @@ void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
     quietly([&] { DeleteCustomRunDatesForItem(recNo); });
     quietly([&] { DeleteSimpleRunList(recNo); });
     quietly([&] { DeleteEmailDefinitionFiles(recNo); });
+    ReleaseRecordNumber(recNo);
 }
 
 TSchedRecord NewItemRecord(std::int32_t recNo, const std::string& userId, TDateTime now) {

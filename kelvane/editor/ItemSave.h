@@ -42,21 +42,28 @@ struct EditorValues {
 };
 
 struct SaveResult {
-    bool saved = false;  // false: refused by `message`, nothing written but the utility-list removals
-    std::string message; // the refusal, or "Record already in use!" after a failed write
+    bool saved = false;  // false: refused or failed by `message`; the tables are as they were
+    std::string message; // the refusal, or why the write failed ("Record already in use!" for a locked table)
+    std::string control; // object name of the editor control the refusal is about; empty when none
     std::int32_t recNo = 0;
     int refreshCode = 0;         // 108 for an added item, 109 for a changed one
     std::string adminUpdateNote; // "System error determining Admin update status" when that happened
 };
 
-// Saves the item in the order of the save: gathers, checks ownership, working folder, command, end of
-// schedule, pre-defined command (and drops the lists of utilities the item no longer uses), begin after
-// end, sound file, once-only date; then drops dates to exclude of types 0, 65, 66, writes the row and, for
-// a new item, advances the record numbering. `record` is the editor's working copy; it is updated.
+// Saves the item in the order of the save: gathers, refuses control characters in one-line boxes, checks
+// ownership, working folder, command, end of schedule, pre-defined command, begin after end, sound file,
+// once-only date; then writes the row and, once it is written, drops the lists of utilities the item does
+// not use and the dates to exclude of types 0, 65, 66, and advances the record numbering of a new item. A
+// refused or failed save changes no table. `record` is the editor's working copy; it is updated.
+//
+// Several writers share the table: an edit is refused when the stored revision is no longer the one the
+// editor showed. With `loaded` (the item as the editor read it), the columns that other operations change
+// meanwhile (active flag, run counts, restart fields) keep the stored value unless this edit changed them.
 SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& record, EditorValues values,
-                             const TCurrentUser& user, TDateTime now);
+                             const TCurrentUser& user, TDateTime now, const TSchedRecord* loaded = nullptr);
 
-// The Cancel clean-up of an unsaved new item: removes what the sub-dialogs may have stored under its number.
+// The Cancel clean-up of an unsaved new item: removes what the sub-dialogs may have stored under its number
+// and gives the number back when nothing was issued after it.
 void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo);
 
 // A new item as the editor prepares it, for the current user at `now`.

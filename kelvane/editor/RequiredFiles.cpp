@@ -5,10 +5,8 @@
 #include "MORApolloHelpers.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
-#include "store/SchedItemInfo.h"
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace kelvane {
 
@@ -61,36 +59,32 @@ bool walkList(const std::string& table, std::int32_t recNo, const char* procedur
 
 } // namespace
 
-bool FilesMustExistANDFound(std::int32_t recNo, std::string& missing) {
-    TSchedRecord item;
-    SchedItemGet(recNo, item);
+bool FilesMustExistANDFound(std::int32_t recNo, std::string& missing, std::vector<std::string>* found) {
     bool allThere = true;
     const bool read = walkList(ReqFilesExistAndPath(), recNo, "FilesThatMustExist^FilesMustExistANDFound",
                                "^Checking If File Exists^", "^Freeing Table On Exit^", [&](const std::string& path) {
                                    if (!isFile(path)) {
                                        missing = path;
                                        allThere = false;
-                                   } else if (item.DEL_AND_F) {
-                                       ::unlink(path.c_str());
+                                   } else if (found) {
+                                       found->push_back(path);
                                    }
                                });
     return read && allThere;
 }
 
-bool FilesMustExistORFound(std::int32_t recNo) {
-    TSchedRecord item;
-    SchedItemGet(recNo, item);
-    bool found = false;
+bool FilesMustExistORFound(std::int32_t recNo, std::vector<std::string>* found) {
+    bool any = false;
     const bool read =
         walkList(ReqFilesExistORPath(), recNo, "FilesThatMustExist^FilesMustExistORFound", "^Checking If Files Exist^",
                  "^Freeing Table before exit^", [&](const std::string& path) {
                      if (isFile(path)) {
-                         found = true;
-                         if (item.DEL_OR_F)
-                             ::unlink(path.c_str());
+                         any = true;
+                         if (found)
+                             found->push_back(path);
                      }
                  });
-    return read && found;
+    return read && any;
 }
 
 } // namespace kelvane

@@ -47,7 +47,7 @@ std::string RestartMarkerPath(std::int32_t recNo) {
 void CreateRestartMarker(std::int32_t recNo) {
     std::error_code ec;
     std::filesystem::create_directories(InfiniteRestartsDir(), ec);
-    int fd = ::open(RestartMarkerPath(recNo).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(RestartMarkerPath(recNo).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
 }

@@ -6,11 +6,14 @@
 #include "RunFiles.h"
 #include "RuntimeDir.h"
 #include "logs/OperationLog.h"
+#include "store/ItemRows.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/RunListWriters.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace kelvane {
 
@@ -18,20 +21,55 @@ std::string ControllerTitle(std::int32_t recNo) {
     return "MOR CONTROLLER ID: " + std::to_string(recNo);
 }
 
+namespace {
+
+// Waits up to a few seconds for a profile to be consumed (deleted) by its controller; true when it is gone.
+bool waitForConsumedProfile(const std::string& profile) {
+    const auto deadline = std::chrono::steady_clock::now() + kProfileWait;
+    while (std::filesystem::exists(profile)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+} // namespace
+
 bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
     constexpr const char* procedure = "ApplicationInfo^PrepareExecProfile";
     TSchedRecord r;
     SchedItemGet(recNo, r);
     if (r.REC_NO != recNo)
         return false; // no such item (any longer)
-    const bool ok = CheckLaunchConditions(r, testRun, report);
+    LaunchCheckReport checks;
+    const bool ok = CheckLaunchConditions(r, testRun, &checks);
     const bool running = !r.MULT_INST && titleExists(AppDir(), ControllerTitle(recNo));
     if (alreadyRunning)
         *alreadyRunning = running;
+    if (report)
+        *report = checks;
     if (running || !ok)
         return false;
 
+    // The profile of an earlier launch that its controller has not read yet would be overwritten: give that
+    // controller a moment, then refuse rather than lose a run.
     const std::string profile = runfiles::profile(AppDir(), recNo);
+    if (!waitForConsumedProfile(profile)) {
+        const std::string why = "the execution profile of its previous launch has not been read yet (" + profile +
+                                ")";
+        WriteOperationLog(std::string(procedure) + "^Launch Refused^Item " + std::to_string(recNo) + ": " + why);
+        checks.ok = false;
+        checks.reasons.push_back(why);
+        checks.filesToDelete.clear();
+        if (r.LOG_BAD)
+            RecordAvoidedRun(r, testRun, checks);
+        if (report)
+            *report = checks;
+        return false;
+    }
+    // The run really starts now: the required files it was told to delete go.
+    DeleteRequiredFilesOfRun(checks);
     MORCreateFile(profile.c_str());
     std::string systemParameters;
     try {
@@ -114,6 +152,9 @@ int LaunchController(std::int32_t recNo, bool testRun, LaunchCheckReport* report
     if (!std::filesystem::is_regular_file(program, ec)) {
         WriteOperationLog("ApplicationInfo^LaunchController", "^Controller Launch^",
                           std::runtime_error("The controller program is missing: " + program));
+        // Nobody will read this run's files: they would hold up the item's next launch.
+        deleteFileIfExists(runfiles::profile(AppDir(), recNo));
+        deleteFileIfExists(runfiles::description(AppDir(), recNo));
         return 1;
     }
     MORLaunchNoWait(program.c_str(), runfiles::controllerParameters(AppDir(), recNo).c_str(), AppDir().c_str(), 7);

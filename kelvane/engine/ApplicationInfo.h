@@ -2,6 +2,7 @@
 
 #include "engine/LaunchChecks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +13,13 @@ namespace kelvane {
 // The title of the controller window that marks a run of the item as active.
 std::string ControllerTitle(std::int32_t recNo);
 
-// Runs the launch-time checks, refuses while a run of the item is active (unless it allows several), and
-// writes the execution profile, the description file and the run files the command needs. False when the
-// launch must not happen; nothing is written then.
+// How long a launch waits for the profile of the item's previous launch to be read by its controller.
+constexpr std::chrono::seconds kProfileWait{5};
+
+// Runs the launch-time checks, refuses while a run of the item is active (unless it allows several) or while
+// the profile of its previous launch is still unread, deletes the required files the item deletes when it
+// starts, and writes the execution profile, the description file and the run files the command needs. False
+// when the launch must not happen; nothing is written or deleted then.
 bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* report = nullptr,
                         bool* alreadyRunning = nullptr);
 // Prepares the run and starts the controller for it without waiting: 0 when it was started, 1 when starting

@@ -231,7 +231,7 @@ TDateTime DetermineNextRun(const TRecForNextRunCalc& in, TDateTime now, const Ne
     }
     if (type == 66) {
         static const TDatesArray none{};
-        return NextCustomRunDate(in.hasCustomDates && lists.custom ? *lists.custom : none, now);
+        return NextCustomRunDate(in.hasCustomDates && lists.custom ? *lists.custom : none, now, in.lastDispatch);
     }
     return 0;
 }

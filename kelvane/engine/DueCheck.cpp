@@ -3,9 +3,27 @@
 #include "AppPaths.h"
 #include "MOR002.h"
 #include "RunFiles.h"
+#include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 
 namespace kelvane {
+
+namespace {
+
+// Runs a refresh; a table that cannot be read leaves a reload pending for the next check.
+void refresh(ScheduleList& list, DueCheckState& state, DueCheckResult& result, int code,
+             const std::vector<std::int32_t>& recNos = {}) {
+    try {
+        result.refresh = list.RefreshScheduleList(code, recNos);
+    } catch (const std::exception& e) {
+        WriteOperationLog("DueCheck^RunDueCheck", "^Refreshing The Schedule List^", e);
+        result.refresh.tableUnavailable = true;
+    }
+    if (result.refresh.tableUnavailable)
+        state.reloadPending = true;
+}
+
+} // namespace
 
 DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime now,
                            const std::function<void(std::int32_t)>& launch) {
@@ -17,6 +35,16 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
         DateTimeDiffUsingDoubles(&state.lastCheckTime, &now, &days, &minutes, &gap);
     }
     result.late = gap > 20 || gap < 0;
+
+    if (state.reloadPending) {
+        state.reloadPending = false;
+        refresh(list, state, result, 101);
+        if (result.refresh.tableUnavailable) {
+            state.lastCheckTime = now;
+            return result; // nothing can be launched without the table; the next check tries again
+        }
+        result.reloaded = true;
+    }
 
     const std::string stamp = minuteStamp(now);
     for (int i = 1; i <= list.count(); ++i) {
@@ -43,14 +71,20 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
             // this entry is passed over for this check
         }
     }
-    for (std::int32_t recNo : result.dispatched)
-        launch(recNo);
-    if (!result.dispatched.empty()) {
+    for (std::int32_t recNo : result.dispatched) {
         try {
-            result.refresh = list.RefreshScheduleList(100, result.dispatched);
-        } catch (const std::exception&) {
+            launch(recNo);
+        } catch (const std::exception& e) {
+            // One failed launch never costs the other due items their run.
+            WriteOperationLog("ApplicationInfo^LaunchController",
+                              ("^Controller Launch Of Item " + std::to_string(recNo) + "^").c_str(), e);
+        } catch (...) {
+            WriteOperationLog("ApplicationInfo^LaunchController^Controller Launch Of Item " + std::to_string(recNo) +
+                              "^unknown failure");
         }
     }
+    if (!result.dispatched.empty())
+        refresh(list, state, result, 100, result.dispatched);
     if (gap > 60 || gap < -60) {
         // The clock moved: the minute stamps no longer say anything.
         for (int i = 1; i <= list.count(); ++i)
@@ -58,12 +92,8 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
         result.markersDeleted = true;
     }
     state.lastCheckTime = now;
-    if (result.late) {
-        try {
-            result.refresh = list.RefreshScheduleList(101);
-        } catch (const std::exception&) {
-        }
-    }
+    if (result.late && !state.reloadPending)
+        refresh(list, state, result, 101);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "LaunchChecks.h"
 
 #include "AppPaths.h"
+#include "CommandPath.h"
 #include "IniFile.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
@@ -13,6 +14,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <unistd.h>
 
 namespace kelvane {
 
@@ -37,9 +39,8 @@ long long megabytesLimit(const std::string& text) {
     return v;
 }
 
-void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckReport& c, const TFileInfoRecord& file,
-                     const std::string& version, TDateTime attempt, const std::string& account,
-                     const std::string& computer) {
+void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckReport& c) {
+    const TFileInfoRecord& file = c.file;
     TMOR_Apollo handle(RunLogs1Path(), 3);
     handle.KeepDecrypted = true;
     TableOpen(handle);
@@ -50,7 +51,7 @@ void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckRepor
     t.replaceString("COMMAND", r.COMMAND);
     t.replaceString("PARMS", r.PARMS);
     t.replaceString("WRK_DIR", r.WRK_DIR);
-    t.replaceDouble("RN_DATETM", attempt);
+    t.replaceDouble("RN_DATETM", c.attempt);
     t.replaceLogical("CMD_FOUND", c.commandFound);
     t.replaceLogical("WD_FOUND", c.workingFolderFound);
     t.replaceLogical("TEST", testRun);
@@ -60,7 +61,7 @@ void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckRepor
     t.replaceDouble("FILE_CRDT", file.created);
     t.replaceDouble("FILE_WRDT", file.lastWrite);
     t.replaceDouble("FILE_SIZE", file.size);
-    t.replaceString("FILE_VER", version);
+    t.replaceString("FILE_VER", c.version);
     t.replaceString("MN_W_MEGS", r.MN_W_MEGS);
     t.replaceString("W_BYT_FND", c.windowsBytes);
     t.replaceString("W_MG_FND", c.windowsMegabytes);
@@ -72,8 +73,8 @@ void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckRepor
     t.replaceString("DR1_MG_FND", c.driveMegabytes);
     t.replaceString("DR1_KB_FND", c.driveKilobytes);
     t.replaceString("DR1_DSK_PF", c.driveResult);
-    t.replaceString("ACCOUNT", account);
-    t.replaceString("COMPUTER", computer);
+    t.replaceString("ACCOUNT", c.account);
+    t.replaceString("COMPUTER", c.computer);
     t.commit();
     TableClose(handle);
 }
@@ -82,9 +83,7 @@ void writeAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckRepor
 
 bool CheckLaunchConditions(TSchedRecord& r, bool testRun, LaunchCheckReport* out) {
     LaunchCheckReport c;
-    TFileInfoRecord file;
-    std::string version;
-    std::string account, computer;
+    TFileInfoRecord& file = c.file;
     const bool checkWindows = !trimmed(r.MN_W_MEGS).empty();
     const bool checkDrive = !trimmed(r.MN_MG_DR1).empty();
     if (checkWindows)
@@ -94,18 +93,20 @@ bool CheckLaunchConditions(TSchedRecord& r, bool testRun, LaunchCheckReport* out
 
     bool predefined = false;
     swallow([&] {
-        std::tie(account, computer) = GetWorkstationAccount();
+        std::tie(c.account, c.computer) = GetWorkstationAccount();
         predefined = IsPredefinedCommand(r.COMMAND);
     });
     if (!predefined) {
         swallow([&] {
+            // The same file the start will run: a relative name counts from the working folder.
+            const std::string command = ResolveCommandPath(r.COMMAND, r.WRK_DIR);
             std::error_code ec;
-            if (fs::is_regular_file(r.COMMAND, ec)) {
+            if (fs::is_regular_file(command, ec)) {
                 c.commandFound = true;
-                GetFileInfo(r.COMMAND, file);
+                GetFileInfo(command, file);
                 char ver[20], product[255], productVersion[255], company[255];
-                MORGetFileVerInfo(r.COMMAND.c_str(), ver, product, productVersion, company);
-                version = ver;
+                MORGetFileVerInfo(command.c_str(), ver, product, productVersion, company);
+                c.version = ver;
             } else {
                 c.ok = false;
                 c.reasons.push_back("the command file " + r.COMMAND + " does not exist");
@@ -123,20 +124,26 @@ bool CheckLaunchConditions(TSchedRecord& r, bool testRun, LaunchCheckReport* out
     }
     if (r.FEXIST_AND)
         swallow([&] {
-            const bool pass = FilesMustExistANDFound(r.REC_NO, c.missingAndFile);
+            std::vector<std::string> found;
+            const bool pass = FilesMustExistANDFound(r.REC_NO, c.missingAndFile, &found);
             c.andResult = pass ? "PASS" : "FAIL";
             if (!pass) {
                 c.ok = false;
                 c.reasons.push_back("a file that must exist is missing: " + c.missingAndFile);
+            } else if (r.DEL_AND_F) {
+                c.filesToDelete.insert(c.filesToDelete.end(), found.begin(), found.end());
             }
         });
     if (r.FEXIST_OR)
         swallow([&] {
-            const bool pass = FilesMustExistORFound(r.REC_NO);
+            std::vector<std::string> found;
+            const bool pass = FilesMustExistORFound(r.REC_NO, &found);
             c.orResult = pass ? "PASS" : "FAIL";
             if (!pass) {
                 c.ok = false;
                 c.reasons.push_back("none of the files of which one must exist is there");
+            } else if (r.DEL_OR_F) {
+                c.filesToDelete.insert(c.filesToDelete.end(), found.begin(), found.end());
             }
         });
     if (checkWindows)
@@ -175,20 +182,31 @@ bool CheckLaunchConditions(TSchedRecord& r, bool testRun, LaunchCheckReport* out
             SchedItemUpdateForLaunch(r);
         }
     }
-    const TDateTime attempt = Now();
+    c.attempt = Now();
     if (predefined) {
         c.commandFound = c.workingFolderFound = true;
         file.created = file.lastWrite = file.size = 0;
-        version = "NA";
+        c.version = "NA";
     }
+    if (!c.ok)
+        c.filesToDelete.clear();
     if (!c.ok && r.LOG_BAD)
-        swallow([&] {
-            writeAvoidedRun(r, testRun, c, file, version, attempt, account, computer);
-            TrimLogToMaxEntries(r);
-        });
+        RecordAvoidedRun(r, testRun, c);
     if (out)
         *out = c;
     return c.ok;
+}
+
+void RecordAvoidedRun(const TSchedRecord& r, bool testRun, const LaunchCheckReport& c) {
+    swallow([&] {
+        writeAvoidedRun(r, testRun, c);
+        TrimLogToMaxEntries(r);
+    });
+}
+
+void DeleteRequiredFilesOfRun(const LaunchCheckReport& report) {
+    for (const auto& path : report.filesToDelete)
+        ::unlink(path.c_str());
 }
 
 } // namespace kelvane

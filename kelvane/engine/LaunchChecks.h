@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileInfo.h"
 #include "store/SchedRecord.h"
 
 #include <string>
@@ -18,11 +19,24 @@ struct LaunchCheckReport {
     bool runCountExhausted = false;
     // The failed checks in words, for kelvanectl.
     std::vector<std::string> reasons;
+    // Required files to delete once the run really starts (the lists' "delete when found" choices).
+    std::vector<std::string> filesToDelete;
+    // What the row of the avoided-runs log records besides the results.
+    TFileInfoRecord file;
+    std::string version, account, computer;
+    TDateTime attempt = 0;
 };
 
 // The checks before a run: command and working folder, the AND and OR lists of required files, free disk
 // space, and the count of runs made while pre-conditions exist (updated in `record` and its row). A failed
 // check with LOG_BAD writes a row to RunLogs1 and trims that log. Errors inside a step are swallowed.
+// Nothing is deleted here: the required files to delete are listed in the report.
 bool CheckLaunchConditions(TSchedRecord& record, bool testRun, LaunchCheckReport* report = nullptr);
+
+// The row of the avoided-runs log for a launch that does not happen, then the log's trim; errors swallowed.
+void RecordAvoidedRun(const TSchedRecord& record, bool testRun, const LaunchCheckReport& report);
+
+// Deletes the required files a starting run was told to delete; a file that cannot be deleted stays.
+void DeleteRequiredFilesOfRun(const LaunchCheckReport& report);
 
 } // namespace kelvane

@@ -4,10 +4,12 @@
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
 #include "engine/DetermineNextRunLogic.h"
+#include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace kelvane {
 
@@ -173,11 +175,7 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
     const bool listed = code == 100 || code == 106 || code == 108 || code == 109;
     if (!all && !listed)
         return result;
-    if (all)
-        ResetScheduleList();
-    if (code == 108 && !recNos.empty())
-        AddListEntry(recNos.front());
-
+    // The table is opened first: a list that cannot be reloaded keeps what it shows.
     TMOR_Apollo handle(ScheduleTablePath());
     try {
         TableOpen(handle);
@@ -186,6 +184,16 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
         result.tableUnavailable = true;
         return result;
     }
+    // A reload keeps when each item was last handed to a launch: a run is not due again in its minute.
+    std::unordered_map<std::int32_t, TDateTime> dispatched;
+    if (all) {
+        for (int i = 1; i <= count(); ++i)
+            if (m_entries[i].lastDispatch != 0)
+                dispatched[m_entries[i].recNo] = m_entries[i].lastDispatch;
+        ResetScheduleList();
+    }
+    if (code == 108 && !recNos.empty())
+        AddListEntry(recNos.front());
     DateListSnapshot lists;
     auto& t = handle.table();
     if (all) {
@@ -194,13 +202,16 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
         int index = 0;
         for (; !t.eof(); t.skip()) {
             try {
-                if (t.getInteger("REC_NO") <= 0)
+                const auto recNo = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+                if (recNo <= 0)
                     continue;
                 if (index >= kMaxItems) {
                     ++result.itemsNotShown;
                     continue;
                 }
                 ++index;
+                if (auto it = dispatched.find(recNo); it != dispatched.end())
+                    m_entries[index].lastDispatch = it->second;
                 ComputeItemNextRun(t, m_entries[index], reference, code, lists);
             } catch (const std::exception&) {
                 // the item keeps what was set before the error; its next run 0 never comes due
@@ -237,17 +248,28 @@ SortSettings LoadSortSettings(const std::string& configIni) {
     } catch (const std::exception&) {
         return s;
     }
-    auto number = [&](const char* key, int fallback) {
-        const std::string text = ini.value("MAIN SCREEN SORT", key, "");
+    // A value out of its range is never used as an index: it reads as its default, and the log says so.
+    auto number = [&](const char* key, int fallback, int lo, int hi) {
+        const auto stored = ini.value("MAIN SCREEN SORT", key);
+        if (!stored)
+            return fallback;
+        const std::string text = trimmed(*stored);
         int value = fallback;
         auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-        return res.ec == std::errc() && res.ptr == text.data() + text.size() && !text.empty() ? value : fallback;
+        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || value < lo ||
+            value > hi) {
+            WriteOperationLog(std::string("SortOptions^LoadSortSettings^Reading config.ini^The value \"") + text +
+                              "\" of " + key + " is not one of " + std::to_string(lo) + " to " + std::to_string(hi) +
+                              "; " + std::to_string(fallback) + " is used");
+            return fallback;
+        }
+        return value;
     };
-    s.order = number("DISPLAY OF PROPERTIES SORTED", 1);
-    s.ascending = number("ASENDING", 1) != 0;
-    s.suspended = number("SUSPENDED POSITION", 3);
-    s.willNotRun = number("WILL NOT RUN POSITION", 3);
-    s.byUserRequest = number("RUN OPEN BY USER POSITION", 3);
+    s.order = number("DISPLAY OF PROPERTIES SORTED", 1, 1, 6);
+    s.ascending = number("ASENDING", 1, 0, 1) != 0;
+    s.suspended = number("SUSPENDED POSITION", 3, 1, 3);
+    s.willNotRun = number("WILL NOT RUN POSITION", 3, 1, 3);
+    s.byUserRequest = number("RUN OPEN BY USER POSITION", 3, 1, 3);
     return s;
 }
 

@@ -35,7 +35,7 @@ struct SortSettings {
 
 // What a refresh met besides its entries.
 struct RefreshResult {
-    bool tableUnavailable = false; // the schedule table could not be opened: the due check must stop
+    bool tableUnavailable = false; // the schedule table could not be opened: the list kept what it held
     int itemsNotShown = 0;         // items beyond the 149 the list holds
 };
 

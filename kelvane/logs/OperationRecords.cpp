@@ -18,7 +18,7 @@ TDateTime RecordRunStart() {
         TableOpen(handle);
         auto& t = handle.table();
         t.replaceDouble("ON_DT", now);
-        t.replaceString("ON_DT_TXT", FormatDateTime(kStampFormat, now));
+        t.replaceString("ON_DT_TXT", FormatDateTimeInvariant(kStampFormat, now));
         t.replaceString("ACCT", account);
         t.replaceString("DOMAIN", domain);
         t.commit();
@@ -44,7 +44,7 @@ void RecordRunEnd(TDateTime start) {
                     continue;
                 t.edit();
                 t.replaceDouble("OFF_DT", now);
-                t.replaceString("OFF_DT_TXT", FormatDateTime(kStampFormat, now));
+                t.replaceString("OFF_DT_TXT", FormatDateTimeInvariant(kStampFormat, now));
                 t.replaceString("ELAPSED_TM", RunningTimeText(start, now));
                 t.commit();
             } catch (const std::exception&) {

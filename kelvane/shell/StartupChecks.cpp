@@ -2,25 +2,46 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
+#include "RuntimeDir.h"
+#include "engine/ApplicationInfo.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace kelvane {
 
 namespace fs = std::filesystem;
 
-void EmptyFolder(const std::string& path) {
+void EmptyFolder(const std::string& path, const std::function<bool(const std::string&)>& keep) {
     std::error_code ec;
     if (!fs::is_directory(path, ec))
         return;
     for (const auto& entry : fs::directory_iterator(path, ec))
-        if (!entry.is_directory(ec))
+        if (!entry.is_directory(ec) && !(keep && keep(entry.path().filename().string())))
             fs::remove(entry.path(), ec);
 }
 
+namespace {
+
+// The files of a run belong to it while its controller runs: "<recno>_..." with that run's number.
+bool belongsToRunningItem(const std::string& name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits >= name.size() || name[digits] != '_')
+        return false;
+    try {
+        return titleExists(AppDir(), ControllerTitle(std::stoi(name.substr(0, digits))));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 void EmptyWorkFolders() {
     for (const auto& folder : workFolders())
-        EmptyFolder(appPath(folder));
+        EmptyFolder(appPath(folder), belongsToRunningItem);
 }
 
 std::optional<std::string> CheckDatabaseFiles() {

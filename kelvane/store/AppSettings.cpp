@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "logs/OperationLog.h"
 
 #include <charconv>
 
@@ -12,12 +13,18 @@ namespace {
 
 constexpr const char* kOptions = "OPTIONS";
 
-int displayOption(const std::string& text) {
+// A stored list index of the display formats; one that is not a number or not in the list reads as the
+// default format, with a warning in the operation log (it is never used as an index).
+int displayOption(const std::string& item, const std::string& text, int count) {
     int value = 3;
     const std::string t = trimmed(text);
     auto res = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
-        return 3; // a stored index that is not a number falls back to the default format
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value < 0 ||
+        value >= count) {
+        WriteOperationLog("AppSettings^GetOptions^Reading OPTIONS^The value \"" + t + "\" of " + item +
+                          " is not a display format of the list; 3 is used");
+        return 3;
+    }
     return value;
 }
 
@@ -96,9 +103,9 @@ TRecSchedOptions GetOptions() {
         else if (item == "L234P")
             o.L234P = value;
         else if (item == "NextRunDisplayOption")
-            o.NextRunDisplayOption = displayOption(value);
+            o.NextRunDisplayOption = displayOption(item, value, kDisplayFormatCount);
         else if (item == "DateAndClockDisplayOption")
-            o.DateAndClockDisplayOption = displayOption(value);
+            o.DateAndClockDisplayOption = displayOption(item, value, kDisplayFormatCount + 1);
     }
     TableClose(handle);
     return o;

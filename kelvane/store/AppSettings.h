@@ -13,6 +13,10 @@ void PutSetting(const std::string& section, const std::string& item, const std::
 // Appends a row (section and item trimmed, value as given).
 void AddSetting(const std::string& section, const std::string& item, const std::string& value);
 
+// How many date formats the two display options choose from (list indexes 0 to 13); the date and clock
+// option has one more entry, an empty one, which shows the default format.
+constexpr int kDisplayFormatCount = 14;
+
 // The options record, section "OPTIONS".
 struct TRecSchedOptions {
     std::string SchedExitConfirm = "Y";

@@ -2,9 +2,9 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
-#include "MessageSink.h"
-#include "store/ItemRows.h"
+#include "logs/OperationLog.h"
 #include "store/RecordNumbering.h"
+#include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
 
 #include <filesystem>
@@ -21,60 +21,40 @@ const std::vector<std::string>& duplicatedTables() {
     return tables;
 }
 
-void DuplicateRows(std::int32_t source, const std::string& tableFile, std::int32_t target,
-                   const std::string& description) {
-    const std::string table = databaseFile(tableFile);
-    const std::string copy = DupAreaDir() + "/" + tableFile;
-    {
-        // The table stays plain on disk from here until its next ordinary close.
-        TMOR_Apollo handle(table);
-        handle.KeepDecrypted = true;
-        TableOpen(handle);
-        handle.table().copyRowsWhere(copy, "REC_NO", source);
-        TableClose(handle);
-    }
-    {
-        TMOR_Apollo handle(copy);
-        handle.KeepDecrypted = true;
-        TableOpen(handle);
-        const bool schedule = tableFile == "ScheduleTable.dbf";
-        for (auto& t = handle.table(); !t.eof(); t.skip()) {
-            t.edit();
+std::size_t DuplicateRows(std::int32_t source, const std::string& tableFile, std::int32_t target,
+                          const std::string& description) {
+    TMOR_Apollo handle(databaseFile(tableFile));
+    TableOpen(handle);
+    const bool schedule = tableFile == "ScheduleTable.dbf";
+    const std::size_t copied =
+        handle.table().appendCopiesWhere("REC_NO", source, target, [&](dbf::Table& t) {
             if (schedule)
                 t.replaceString("DESC", description);
-            t.replaceInteger("REC_NO", target);
-            t.commit();
-        }
-        TableClose(handle);
-    }
-    {
-        TMOR_Apollo handle(table);
-        handle.KeepDecrypted = true;
-        TableOpen(handle);
-        if (!handle.table().appendFrom(copy))
-            showInformation("Error during duplicate operation.");
-        TableClose(handle);
-    }
-    deleteFileIfExists(copy);
-    deleteFileIfExists(dbf::Table::memoPathFor(copy));
+        });
+    TableClose(handle);
+    return copied;
 }
 
 std::int32_t DuplicateItem(std::int32_t source, const std::string& description) {
-    const std::int32_t target = IssueRecordNumber();
-    if (fs::exists(MessageFilePath(source))) {
-        std::error_code ec;
-        fs::copy_file(MessageFilePath(source), MessageFilePath(target), fs::copy_options::overwrite_existing, ec);
-    }
-    for (const auto& table : duplicatedTables()) {
+    const std::int32_t target = IssueRecordNumber(); // reserved for this duplication alone
+    if (target <= 0)
+        throw EngineError("No record number could be issued for the duplicate");
+    try {
+        if (fs::exists(MessageFilePath(source)))
+            fs::copy_file(MessageFilePath(source), MessageFilePath(target), fs::copy_options::overwrite_existing);
+        for (const auto& table : duplicatedTables())
+            if (DuplicateRows(source, table, target, description) == 0 && table == "ScheduleTable.dbf")
+                throw EngineError("There is no item with record number " + std::to_string(source) + " to duplicate");
+    } catch (const std::exception& e) {
+        // Take back what was copied, so that a failed duplication leaves no half item behind.
         try {
-            DuplicateRows(source, table, target, description);
-        } catch (const EngineError&) {
-            showInformation("Error during duplicate operation."); // the other tables are still copied
+            SchedItemDelete(target);
+        } catch (const std::exception& cleanup) {
+            WriteOperationLog("MORKelvaneDBTools^DuplicateItem", "^Removing A Failed Duplicate^", cleanup);
         }
+        ReleaseRecordNumber(target);
+        throw EngineError(std::string("Error during duplicate operation.  ") + e.what());
     }
-    StoreNextRecNum(target);
-    deleteFileIfExists(DupAreaDir() + "/NextRecnum.DBF");
-    deleteFileIfExists(DupAreaDir() + "/ScheduleTable.SMT");
     return target;
 }
 

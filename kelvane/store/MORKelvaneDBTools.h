@@ -9,12 +9,13 @@ namespace kelvane {
 // The tables whose rows belong to an item by REC_NO and come along when it is duplicated, in that order.
 const std::vector<std::string>& duplicatedTables();
 
-// Duplicates an item under a new number: its pop-up message file, its rows of every duplicated table (the
-// new ScheduleTable row gets `description` as DESC), then stores the new number. Returns the new number.
+// Duplicates an item under a new number: its pop-up message file and its rows of every duplicated table (the
+// new ScheduleTable row gets `description` as DESC). All or nothing: when a step fails, what was copied is
+// removed again and the error is thrown; the number drawn is then not used. Returns the new number.
 std::int32_t DuplicateItem(std::int32_t source, const std::string& description);
-// One table of a duplication, through a filtered copy in Database/DupArea. Shows "Error during duplicate
-// operation." when the copied rows cannot be appended.
-void DuplicateRows(std::int32_t source, const std::string& tableFile, std::int32_t target,
-                   const std::string& description);
+// One table of a duplication: the source's rows are copied in memory under the table's lock and the table
+// is written back once, encrypted; nothing is left on disk in plain text. Returns how many rows were copied.
+std::size_t DuplicateRows(std::int32_t source, const std::string& tableFile, std::int32_t target,
+                          const std::string& description);
 
 } // namespace kelvane

@@ -4,15 +4,20 @@
 
 namespace kelvane {
 
-// Record numbers of new items. NextRecNum holds the highest number in use; a number handed out for a new
-// item is only promised until the item is saved, so a cancelled new item returns it to the pool.
+// Record numbers of new items. NextRecNum holds the highest number handed out. A number is reserved when it
+// is issued, under the lock of NextRecNum, so that any number of editors, kelvanectl calls and duplications
+// running at once each receive a number of their own; a number is never issued twice, so rows left behind
+// under an old number can never come back to life with a new item.
 
-// Stores the largest REC_NO of ScheduleTable (0 for none) in NextRecNum; failures go to the operation log.
+// Raises NextRecNum to the largest REC_NO of ScheduleTable (0 for none); it never lowers it, since a lower
+// number may be reserved by an item being defined. Failures go to the operation log.
 void CalibrateNextRecNo();
-// The number for a new item: calibrates, then the stored number + 1. Shows "Record already in use!" and
-// counts from 0 when NextRecNum cannot be read.
+// Reserves and returns the number for a new item: one above both NextRecNum and every REC_NO of
+// ScheduleTable. Shows "Record already in use!" and returns 0 when NextRecNum cannot be read or written.
 std::int32_t IssueRecordNumber();
-// Shows "Record already in use!" when NextRecNum cannot be written.
+// A new item that was not saved gives its number back, when nothing was issued after it.
+void ReleaseRecordNumber(std::int32_t number);
+// Raises NextRecNum to `number` when it is lower; shows "Record already in use!" when it cannot be written.
 void StoreNextRecNum(std::int32_t number);
 
 } // namespace kelvane

@@ -114,7 +114,18 @@ void DeleteEmailDefinitionFiles(std::int32_t recNo) {
 }
 
 void SchedItemDelete(std::int32_t recNo) {
-    // Every step is tried, so that one failure leaves as little as possible behind; the first is reported.
+    // The item's row goes first: when that fails, the item stays whole and nothing else is touched.
+    {
+        TMOR_Apollo handle(ScheduleTablePath());
+        TableOpen(handle);
+        for (auto& t = handle.table(); !t.eof(); t.skip())
+            if (recNo > 0 && t.getInteger("REC_NO") == recNo)
+                t.markDeleted();
+        TablePack(handle);
+        TableClose(handle);
+    }
+    // The item is gone; of what belonged to it every step is tried, and the first failure is reported. Rows
+    // left behind by a failure stay unused, since its number is never issued again.
     std::exception_ptr first;
     auto step = [&](const std::function<void()>& action) {
         try {
@@ -124,15 +135,6 @@ void SchedItemDelete(std::int32_t recNo) {
                 first = std::current_exception();
         }
     };
-    step([&] {
-        TMOR_Apollo handle(ScheduleTablePath());
-        TableOpen(handle);
-        for (auto& t = handle.table(); !t.eof(); t.skip())
-            if (recNo > 0 && t.getInteger("REC_NO") == recNo)
-                t.markDeleted();
-        TablePack(handle);
-        TableClose(handle);
-    });
     step([&] { PurgeAvoidedLogEntries(recNo); });
     step([&] { DeleteRequiredFilesAND(recNo); });
     step([&] { DeleteRequiredFilesOR(recNo); });

@@ -26,7 +26,8 @@ void SchedItemSetActive(std::int32_t recNo, bool active);
 void SchedItemUpdateForLaunch(const TSchedRecord& record);
 // Deletes the item and, in this order, its avoided-runs rows, required-file lists, files to print, system
 // parameters, applications to close, date lists, restart marker, pop-up message, execution log, simple run
-// list and e-mail definition files. Its files-to-monitor rows stay.
+// list and e-mail definition files. Its files-to-monitor rows stay. When the item's own row cannot be
+// deleted, nothing is; the other steps are each tried and the first failure is thrown.
 void SchedItemDelete(std::int32_t recNo);
 
 // The item's e-mail definition files under Database/EMail, deleted where they exist.

@@ -1,6 +1,7 @@
 #include "SchedRecord.h"
 
 #include "IniFile.h"
+#include "RunFiles.h"
 #include "dbf/DbfTable.h"
 
 #include <cstdio>
@@ -179,11 +180,8 @@ std::string columnText(const ColumnBinding& b, const TSchedRecord& r) {
                 return r.*member ? "Y" : "N";
             } else if constexpr (std::is_same_v<T, double>) {
                 const double v = r.*member;
-                if (b.kind == ColumnKind::Number) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof(buf), "%.0f", v);
-                    return buf;
-                }
+                if (b.kind == ColumnKind::Number)
+                    return plainNumber(v);
                 const DateParts p = DecodeDateTime(v);
                 if (b.kind == ColumnKind::TimeOfDay)
                     return twoDigits(p.hour) + ":" + twoDigits(p.minute);

@@ -54,6 +54,8 @@ LoginOutcome SubmitLogin(const LoginForm& form, TCurrentUser& user) {
     } else if (!form.newPassword.empty() || !form.newPasswordConfirmed.empty()) {
         if (form.newPassword != form.newPasswordConfirmed) {
             outcome = {LoginResult::StaysOpen, kNewPasswordsDiffer};
+        } else if (auto problem = NewPasswordProblem(form.newPassword)) {
+            outcome = {LoginResult::StaysOpen, *problem};
         } else {
             loggedIn.password = SetUserPassword(form.userId, form.newPassword);
         }

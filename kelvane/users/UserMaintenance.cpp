@@ -2,8 +2,12 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "Words.h"
 #include "users/Passwords.h"
+
+#include <stdexcept>
 
 namespace kelvane {
 
@@ -64,13 +68,39 @@ bool UserExists(const std::string& userId) {
     return found;
 }
 
+std::optional<std::string> UserIdProblem(const std::string& userId) {
+    if (trimmed(userId).empty())
+        return std::string("A user id can not be empty.");
+    if (userId.front() == ' ' || userId.back() == ' ' || trimmed(userId) != userId)
+        return std::string("A user id can not begin or end with a blank.");
+    if (containsControlCharacter(userId) || !isValidUtf8(userId))
+        return std::string("A user id can not hold control characters.");
+    std::size_t characters = 0;
+    for (unsigned char c : userId)
+        characters += (c & 0xC0) != 0x80;
+    if (characters > kUserIdLength)
+        return "A user id can hold at most " + std::to_string(kUserIdLength) + " characters.";
+    return std::nullopt;
+}
+
+std::optional<std::string> NewPasswordProblem(const std::string& password) {
+    // Only the first 15 characters of a password count.
+    if (!password.empty() && password.substr(0, 15) == serviceModePassword().substr(0, 15))
+        return std::string("This password is reserved for Kelvane's service mode.  Choose a different password.");
+    return std::nullopt;
+}
+
 std::optional<std::string> AddUser(const std::string& userId, const std::string& password, const Rights& rights) {
-    if (UserExists(userId))
-        return "User ID already exists.  Choose a different value for User Id.";
+    if (auto problem = UserIdProblem(userId))
+        return problem;
+    if (auto problem = NewPasswordProblem(password))
+        return problem;
     const std::string hash = HashPassword(password); // before the table is opened: hashing takes a moment
     TMOR_Apollo handle(UserIdsPath(), 0);
     TableOpen(handle);
     auto& t = handle.table();
+    if (seekUser(t, userId))
+        return "User ID already exists.  Choose a different value for User Id.";
     t.appendBlank();
     t.replaceString("USER_NAME", userId);
     t.replaceString("PWD", hash);
@@ -81,7 +111,10 @@ std::optional<std::string> AddUser(const std::string& userId, const std::string&
 }
 
 bool SaveUser(const std::string& userId, const std::optional<std::string>& newPassword, const Rights& rights) {
-    const std::string id = trimmed(userId);
+    const std::string& id = userId; // compared as stored
+    if (newPassword)
+        if (auto problem = NewPasswordProblem(*newPassword))
+            throw std::invalid_argument(*problem);
     const std::string hash = newPassword ? HashPassword(*newPassword) : std::string();
     TMOR_Apollo handle(UserIdsPath());
     TableOpen(handle);

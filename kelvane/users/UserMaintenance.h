@@ -22,10 +22,18 @@ Rights NewUserRights();
 // After one box changed: clearing View Details clears Edit Details, setting Edit Details sets View Details.
 void ApplyRightRules(Rights& rights, Right changed);
 
-// Adds a user; "User ID already exists.  Choose a different value for User Id." when the id is taken.
+// Why a text cannot be a user id (empty, blanks at either end, more than 35 characters, control
+// characters), or nothing. Ids are compared exactly as stored, so an id is taken only as it will be stored.
+std::optional<std::string> UserIdProblem(const std::string& userId);
+// Why a text cannot be a user's password (the service-mode password is reserved), or nothing.
+std::optional<std::string> NewPasswordProblem(const std::string& password);
+
+// Adds a user; "User ID already exists.  Choose a different value for User Id." when the id is taken. The
+// test and the new row happen under one lock of UserIds.
 std::optional<std::string> AddUser(const std::string& userId, const std::string& password, const Rights& rights);
 // Saves a user: a new password when one is given, and the rights unless the user is Administrator, whose
-// rights never change. Returns false when there is no such user.
+// rights never change. Returns false when there is no such user; throws std::invalid_argument with the
+// message of NewPasswordProblem for a password that cannot be taken.
 bool SaveUser(const std::string& userId, const std::optional<std::string>& newPassword, const Rights& rights);
 // Sets a user's password ("" removes it) and returns its stored form, the hash ("" for none).
 std::string SetUserPassword(const std::string& userId, const std::string& password);

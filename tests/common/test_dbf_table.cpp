@@ -3,6 +3,7 @@
 #include "MORApolloHelpers.h"
 #include "TableDump.h"
 #include "TestSupport.h"
+#include "DateTime.h"
 #include "dbf/DbfTable.h"
 #include "dbf/TableCipher.h"
 
@@ -94,7 +95,7 @@ TEST(DbfTable, WritesFoxProLayoutAndReadsEveryValueBack) {
         SCOPED_TRACE(i);
         EXPECT_EQ(t.getInteger("REC_NO"), kRows[i].recNo);
         EXPECT_EQ(t.getString("TITLE"), kRows[i].title);
-        EXPECT_NEAR(t.getDouble("WHEN"), kRows[i].when, 5e-11);
+        EXPECT_EQ(t.getDouble("WHEN"), RoundToMillisecond(kRows[i].when)) << "a date-time comes back at the millisecond";
         EXPECT_EQ(t.getLogical("active"), kRows[i].active) << "column names are matched without case";
         EXPECT_EQ(t.getMemo("DESC"), kRows[i].desc);
         EXPECT_EQ(t.memoEmpty("DESC"), kRows[i].desc.empty());

@@ -66,7 +66,16 @@ TEST(MORApolloHelpers, PlainTableIsEncryptedAtCloseUnlessKeptDecrypted) {
     {
         TMOR_Apollo h(path);
         TableOpen(h);
-    } // the destructor closes like TableClose
+        h.table().edit();
+        h.table().replaceInteger("REC_NO", 8);
+    } // left without TableClose, as by an operation that failed: nothing is written
+    EXPECT_FALSE(dbf::isEncrypted(test::readText(path)));
+    {
+        TMOR_Apollo h(path);
+        TableOpen(h);
+        EXPECT_EQ(h.table().getInteger("REC_NO"), 7) << "the change was dropped";
+        TableClose(h);
+    }
     EXPECT_TRUE(dbf::isEncrypted(test::readText(path))) << "the next ordinary close encrypts it again";
 }
 

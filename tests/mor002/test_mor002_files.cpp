@@ -14,7 +14,7 @@ using kelvane::test::writeText;
 TEST(MOR002Files, WritersUseCrLfLineEndsAndCountCharacters) {
     TempDir dir;
     const std::string f = dir.file("a.txt");
-    EXPECT_EQ(MORStringToNewFile(f.c_str(), "one\ntwo"), 7);
+    EXPECT_EQ(MORStringToNewFile(f.c_str(), "one\ntwo"), 8) << "counted as written, with the CR";
     EXPECT_EQ(MORStringAppendToFile(f.c_str(), "\nthree"), 6);
     EXPECT_EQ(MORStringAppendToFileAddLF(f.c_str(), "!"), 0);
     EXPECT_EQ(readText(f), "one\r\ntwo\r\nthree!\r\n");
@@ -22,7 +22,7 @@ TEST(MOR002Files, WritersUseCrLfLineEndsAndCountCharacters) {
     EXPECT_EQ(readText(f), "one\r\ntwo\r\nthree!\r\na\r\nb");
 
     int lfs = -1, length = -1;
-    EXPECT_EQ(MORStringToNewFileLFCount(f.c_str(), "l1\nl2\nl3", &lfs, &length), 8);
+    EXPECT_EQ(MORStringToNewFileLFCount(f.c_str(), "l1\nl2\nl3", &lfs, &length), 10);
     EXPECT_EQ(lfs, 2);
     EXPECT_EQ(length, 8);
     EXPECT_EQ(MORCreateFile(f.c_str()), 0);

@@ -12,6 +12,7 @@
 #include "engine/ItemCommands.h"
 #include "engine/ui/ItemWindows.h"
 #include "engine/ui/ScheduleListModel.h"
+#include "logs/OperationLog.h"
 #include "logs/OperationRecords.h"
 #include "logs/ui/OperationInformationDialog.h"
 #include "settings/DisplayFormats.h"
@@ -50,6 +51,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace kelvane::ui {
 
@@ -437,11 +439,11 @@ void MainWindow::onDueCheckMessage() {
         updateClock();
         const DueCheckResult result =
             RunDueCheck(m_list, m_dueCheck, Now(), [](std::int32_t recNo) { LaunchController(recNo, false); });
-        if (result.refresh.tableUnavailable) {
-            m_timer->stop();
-            showWarning(QString::fromLatin1(kTableUnavailable));
-        }
-        if (!result.dispatched.empty() || result.late)
+        if (result.refresh.tableUnavailable)
+            tableUnavailable();
+        else if (result.reloaded)
+            tableAvailable();
+        if (!result.dispatched.empty() || result.late || result.reloaded)
             listChanged();
     } catch (...) {
         // a failed check is tried again ten seconds later
@@ -495,10 +497,15 @@ void MainWindow::handleMessage(const QString& line) {
 }
 
 void MainWindow::refreshList(int code, const std::vector<std::int32_t>& recNos) {
-    const RefreshResult result = m_list.RefreshScheduleList(code, recNos);
+    RefreshResult result;
+    try {
+        result = m_list.RefreshScheduleList(code, recNos);
+    } catch (const std::exception&) {
+        result.tableUnavailable = true;
+    }
     if (result.tableUnavailable) {
-        m_timer->stop(); // without its table the scheduler cannot go on checking
-        showWarning(QString::fromLatin1(kTableUnavailable));
+        m_dueCheck.reloadPending = true; // the due check reloads the list as soon as the table is back
+        tableUnavailable();
     } else if (result.itemsNotShown > 0) {
         showWarning(QStringLiteral("The list holds %1 scheduled items; %2 further item(s) are not shown and do "
                                    "not run.")
@@ -506,6 +513,27 @@ void MainWindow::refreshList(int code, const std::vector<std::int32_t>& recNos) 
                         .arg(result.itemsNotShown));
     }
     listChanged();
+}
+
+void MainWindow::tableUnavailable() {
+    if (m_tableWarning)
+        return; // said once per outage; the due check goes on trying
+    m_tableWarning = true;
+    showWarning(QString::fromLatin1(kTableUnavailable));
+    if (MessageBoxes::headless()) {
+        WriteOperationLog(std::string("mainscreen^RefreshScheduleList^^") + kTableUnavailable);
+        std::fprintf(stderr, "kelvane: %s\n", kTableUnavailable);
+    }
+}
+
+void MainWindow::tableAvailable() {
+    if (!m_tableWarning)
+        return;
+    m_tableWarning = false;
+    if (m_warning->text() == QString::fromLatin1(kTableUnavailable))
+        m_warningPanel->hide();
+    if (MessageBoxes::headless())
+        std::fprintf(stderr, "kelvane: the table of schedules can be read again; scheduling goes on\n");
 }
 
 void MainWindow::listChanged() {
@@ -750,6 +778,13 @@ void MainWindow::disableScheduler() {
 }
 
 bool MainWindow::showLogin() {
+    if (MessageBoxes::headless()) {
+        // Nobody could type a password: refuse rather than wait for ever.
+        MessageBoxes::information(this, QStringLiteral("Kelvane needs a display to show its login screen. Start it "
+                                                       "in service mode (/S:Y), or set the option to start without "
+                                                       "the login screen."));
+        return false;
+    }
     LoginDialog dialog(this);
     if (!dialog.loadUsers()) {
         MessageBoxes::information(this, QString::fromLatin1(kUserTableMissing));

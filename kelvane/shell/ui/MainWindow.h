@@ -98,6 +98,9 @@ private:
     void buildMenus();
     void buildCentralArea();
     void showWarning(const QString& text);
+    // The schedule table could not be read: warn once; the due check keeps trying.
+    void tableUnavailable();
+    void tableAvailable();
     void clearInformationPanel();
     void updateClock();
     void applyCaption();
@@ -122,6 +125,7 @@ private:
     bool m_startedInStealth = false;
     bool m_locked = false;
     bool m_checkBusy = false;
+    bool m_tableWarning = false;
     bool m_startupRan = false;
     DueCheckState m_dueCheck;
     TDateTime m_runStart = 0;

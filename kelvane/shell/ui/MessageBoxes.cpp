@@ -1,8 +1,12 @@
 #include "MessageBoxes.h"
 
+#include "logs/OperationLog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 namespace kelvane::ui {
@@ -29,7 +33,30 @@ std::pair<MessageBoxes::Answer, bool> nextAnswer(const QString& text) {
     return answer;
 }
 
+// One line for standard error and the operation log: the box's line breaks become blanks.
+std::string oneLine(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line.simplified().toStdString();
+}
+
+void report(const char* kind, const QString& text) {
+    const std::string line = oneLine(text);
+    std::fprintf(stderr, "kelvane: %s\n", line.c_str());
+    WriteOperationLog(std::string("MessageBoxes^") + kind + "^^" + line);
+}
+
 } // namespace
+
+bool MessageBoxes::headless() {
+    if (test().on)
+        return false; // a test answers the boxes
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return true;
+    return platform == QLatin1String("xcb") && !std::getenv("DISPLAY");
+}
 
 void MessageBoxes::setTestMode(bool on) {
     test().on = on;
@@ -50,6 +77,10 @@ void MessageBoxes::information(QWidget* parent, const QString& text) {
         nextAnswer(text);
         return;
     }
+    if (headless()) {
+        report("Information", text);
+        return;
+    }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Kelvane"), text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -57,6 +88,10 @@ void MessageBoxes::information(QWidget* parent, const QString& text) {
 MessageBoxes::Answer MessageBoxes::question(QWidget* parent, const QString& caption, const QString& text) {
     if (test().on)
         return nextAnswer(text).first == Yes ? Yes : No;
+    if (headless()) {
+        report("Question", caption + QStringLiteral(": ") + text + QStringLiteral(" (answered No)"));
+        return No;
+    }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
@@ -67,6 +102,10 @@ MessageBoxes::Answer MessageBoxes::exitNotice(QWidget* parent, bool& showAgain) 
         auto [answer, keep] = nextAnswer(text);
         showAgain = keep;
         return answer == Yes ? Yes : No;
+    }
+    if (headless()) {
+        showAgain = true;
+        return No;
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kelvane Exit Notice"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);

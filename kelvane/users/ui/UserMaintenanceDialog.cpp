@@ -193,6 +193,10 @@ void UserMaintenanceDialog::save() {
     try {
         if (m_addMode) {
             const std::string id = m_newUserId->text().toStdString();
+            if (auto problem = UserIdProblem(id) ? UserIdProblem(id) : NewPasswordProblem(password)) {
+                MessageBoxes::information(this, QString::fromStdString(*problem));
+                return; // the dialog keeps what was typed, to be corrected
+            }
             if (auto refusal = AddUser(id, password, shownRights()))
                 MessageBoxes::information(this, QString::fromStdString(*refusal));
             else
@@ -202,8 +206,12 @@ void UserMaintenanceDialog::save() {
             SaveUser(select.toStdString(), password.empty() ? std::nullopt : std::optional<std::string>(password),
                      shownRights());
         }
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument& e) {
+        MessageBoxes::information(this, QString::fromStdString(e.what()));
+        return; // the dialog keeps what was typed
+    } catch (const std::exception& e) {
         // a row that cannot be written leaves the list as it is
+        MessageBoxes::information(this, QString::fromStdString(e.what()));
     }
     setAddMode(false);
     reload(select);

@@ -38,8 +38,29 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
              Case{"[ITEM]\nTYP_SC=67\n", "The value of TYP_SC on line 2 must be a schedule type from 0 to 66"},
              Case{"[ITEM]\nO_DAY_TM=9:00\n", "The value \"9:00\" of O_DAY_TM on line 2 is not a time of day as HH:MM"},
              Case{"[ITEM]\nSC_BG_DT=2026-02-30 10:00\n",
-                  "The value \"2026-02-30 10:00\" of SC_BG_DT on line 2 is not a date and time as YYYY-MM-DD HH:MM "
-                  "or YYYY-MM-DD HH:MM:SS"},
+                  "The value \"2026-02-30 10:00\" of SC_BG_DT on line 2 is not a date and time that exists, as "
+                  "YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)"},
+             Case{"[ITEM]\nSC_END_DT=0000-01-01 10:00\n",
+                  "The value \"0000-01-01 10:00\" of SC_END_DT on line 2 is not a date and time that exists, as "
+                  "YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)"},
+             Case{"[ITEM]\nO_DT_DT=2026-01-01 +9:00\n",
+                  "The value \"2026-01-01 +9:00\" of O_DT_DT on line 2 is not a date and time that exists, as "
+                  "YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)"},
+             Case{"[ITEM]\nO_DAY_TM=+9:05\n", "The value \"+9:05\" of O_DAY_TM on line 2 is not a time of day as HH:MM"},
+             Case{"[ITEM]\nO_DAY_TM=24:00\n", "The value \"24:00\" of O_DAY_TM on line 2 is not a time of day as HH:MM"},
+             Case{"[ITEM]\nFILE_SIZE=inf\n", "The value \"inf\" of FILE_SIZE on line 2 is not a number from 0 to 10^19"},
+             Case{"[ITEM]\nFILE_SIZE=nan\n", "The value \"nan\" of FILE_SIZE on line 2 is not a number from 0 to 10^19"},
+             Case{"[ITEM]\nTTL_EXECS=-2000000000\n",
+                  "The value of TTL_EXECS on line 2 does not fit the 10 digits its column holds"},
+             Case{"[ITEM]\nTITLE=caf\xe9\n", "Line 2 of the item file is not UTF-8 text or holds a control character"},
+             Case{"[ITEM]\nTITLE=a\x01b\n", "Line 2 of the item file is not UTF-8 text or holds a control character"},
+             Case{"[ITEM]\nTITLE=\"two\\nlines\"\n",
+                  "The value of TITLE on line 2 holds a line break, a tab or another control character; this key "
+                  "takes one line"},
+             Case{"[ITEM]\nTITLE=a\n[ITEM]\nTITLE=b\n", "The item file has a second [ITEM] section, on line 3"},
+             Case{"[ITEM]\nMN_MG_DR1=500\n",
+                  "MN_MG_DR1 on line 2: a minimum free space on a user defined drive needs both DRIVE1 (a folder on "
+                  "that drive) and MN_MG_DR1 (the megabytes)"},
              Case{"[ITEM]\nACTIVE=yes\n", "The value \"yes\" of ACTIVE on line 2 is not Y or N"},
              Case{"[ITEM]\nO_DAY_EXCL=1234567\n",
                   "The value of O_DAY_EXCL on line 2 You have selected to exclude every day \nof the week for your "

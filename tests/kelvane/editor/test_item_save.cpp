@@ -109,13 +109,17 @@ TEST_F(ItemSaveTest, RefusalsInTheirOrderWithTheirTexts) {
     EXPECT_TRUE(SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow).saved) << "an empty working folder is fine";
 }
 
-TEST_F(ItemSaveTest, UtilityListsAreDroppedEvenWhenALaterStepRefuses) {
+TEST_F(ItemSaveTest, UtilityListsAreDroppedOnlyOnceTheItemIsSaved) {
     sideRows(1);
     EditorValues v;
     TSchedRecord r = fresh(1, v);
     v.command = "MOR-PRECMD-PRINT-DOCUMENT";
-    v.soundFile = "/no/chimes.wav"; // refused after the removals
+    v.soundFile = "/no/chimes.wav"; // refused by a later step
     EXPECT_FALSE(SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow).saved);
+    EXPECT_EQ(countRows(FilesToMonitorPath(), 1), 1u) << "a refused save changes nothing";
+    EXPECT_EQ(countRows(AppsToClosePath(), 1), 1u);
+    v.soundFile.clear();
+    EXPECT_TRUE(SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow).saved);
     EXPECT_EQ(countRows(FilesToMonitorPath(), 1), 0u);
     EXPECT_EQ(countRows(AppsToClosePath(), 1), 0u);
     EXPECT_EQ(countRows(FilesToPrintPath(), 1), 1u) << "a print item keeps its files to print";

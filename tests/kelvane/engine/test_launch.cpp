@@ -11,7 +11,9 @@
 #include "logs/RunLogReport1.h"
 #include "store/SchedItemInfo.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace kelvane;
@@ -67,7 +69,7 @@ TEST_F(LaunchTest, TheProfileByteForByte) {
             "INFINIWAIT=0\r\nINFINSTART=0\r\nRESTARTS=3\r\nDELAYSECS=5\r\nRUNSTOP_ON=1\r\nRUNSTOP_DT=36703.75\r\n"
             "TEST RUN=FALSE\r\nTRACK_SCHEDULED_ITEM=1\r\nMULTIPLE_INSTANCES_OK=1\r\nSIMPLER_EX=0\r\n"
             "EXCLUDE TIME1 ENABLED=N\r\nEXCLUDE TIME1 FROM=0\r\nEXCLUDE TIME1 TO=0\r\nEXCLUDE TIME2 ENABLED=Y\r\n"
-            "EXCLUDE TIME2 FROM=0.5\r\nEXCLUDE TIME2 TO=0.5416666667\r\nEXCLUDE TIME3 ENABLED=N\r\n"
+            "EXCLUDE TIME2 FROM=0.5\r\nEXCLUDE TIME2 TO=0.5416666666666666\r\nEXCLUDE TIME3 ENABLED=N\r\n"
             "EXCLUDE TIME3 FROM=0\r\nEXCLUDE TIME3 TO=0\r\nEXCLUDE TIME4 ENABLED=N\r\nEXCLUDE TIME4 FROM=0\r\n"
             "EXCLUDE TIME4 TO=0\r\nDRIVE1=\r\nMN_MG_DR1=\r\nCONFIRM=Yes\r\nDESC_SIZE=14\r\n");
     EXPECT_EQ(test::readText(runfiles::description(m_app, 12)), "NO DESCRIPTION");
@@ -90,7 +92,7 @@ TEST_F(LaunchTest, DescriptionSystemParametersAndJobStream) {
     EXPECT_EQ(ini.value("RECORD INFO", "JOB STREAM ID", ""), "4_JSID-2000-06-16_10-10-48");
     EXPECT_EQ(ini.value("RECORD INFO", "PARMS", "?"), "MORDT=2000-06-16+10:10");
     EXPECT_EQ(ini.value("RECORD INFO", "TEST RUN", ""), "TRUE");
-    EXPECT_EQ(ini.value("RECORD INFO", "DESC_SIZE", ""), "17");
+    EXPECT_EQ(ini.value("RECORD INFO", "DESC_SIZE", ""), "18") << "as written: the line end is a CR LF";
     EXPECT_EQ(test::readText(runfiles::description(m_app, 4)), "Line one\r\nLine two");
 }
 
@@ -134,6 +136,7 @@ TEST_F(LaunchTest, RunsWhilePreConditionsExistAreCounted) {
         if (attempt == 2)
             test::writeText(m_dir.file("trigger"), "go");
         started += PrepareExecProfile(6, false);
+        fs::remove(runfiles::profile(m_app, 6)); // read by its controller
         TSchedRecord now;
         SchedItemGet(6, now);
         EXPECT_EQ(now.TTLPRERUN, std::min(attempt, 3)) << "attempt " << attempt << ", also when a file was missing";
@@ -142,8 +145,10 @@ TEST_F(LaunchTest, RunsWhilePreConditionsExistAreCounted) {
     r.MAX_PRUNS = 0;
     SchedItemDelete(6);
     insertItem(r);
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt < 5; ++attempt) {
         PrepareExecProfile(6, false);
+        fs::remove(runfiles::profile(m_app, 6));
+    }
     TSchedRecord unlimited;
     SchedItemGet(6, unlimited);
     EXPECT_EQ(unlimited.TTLPRERUN, 5);
@@ -151,22 +156,66 @@ TEST_F(LaunchTest, RunsWhilePreConditionsExistAreCounted) {
 
 TEST_F(LaunchTest, RequiredFileLists) {
     TSchedRecord r = item(7);
-    r.DEL_OR_F = true;
+    r.PREC_EXIST = r.FEXIST_AND = true;
+    r.DEL_AND_F = true;
     insertItem(r);
     for (const char* name : {"a", "b", "c"})
         appendRow(ReqFilesExistAndPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_dir.file(name)}});
     test::writeText(m_dir.file("b"), "x");
     std::string missing;
-    EXPECT_FALSE(FilesMustExistANDFound(7, missing));
+    std::vector<std::string> found;
+    EXPECT_FALSE(FilesMustExistANDFound(7, missing, &found));
     EXPECT_EQ(missing, m_dir.file("c")) << "the later of two missing files";
+    EXPECT_EQ(found, std::vector<std::string>{m_dir.file("b")});
+    EXPECT_FALSE(PrepareExecProfile(7, false));
+    EXPECT_TRUE(fs::exists(m_dir.file("b"))) << "a run that does not start deletes nothing";
+
     for (const char* name : {"x", "y", "z"})
         appendRow(ReqFilesExistORPath(), {{"REC_NO", "7"}, {"FILE_PATH", m_dir.file(name)}});
     test::writeText(m_dir.file("y"), "x");
     EXPECT_TRUE(FilesMustExistORFound(7));
-    EXPECT_FALSE(fs::exists(m_dir.file("y"))) << "deleted when found";
-    EXPECT_FALSE(FilesMustExistORFound(7));
     EXPECT_TRUE(FilesMustExistANDFound(99, missing)) << "no list passes";
     EXPECT_FALSE(FilesMustExistORFound(99)) << "no list fails";
+}
+
+TEST_F(LaunchTest, RequiredFilesAreDeletedOnlyWhenTheRunStarts) {
+    TSchedRecord r = item(17);
+    r.PREC_EXIST = r.FEXIST_OR = true;
+    r.DEL_OR_F = true;
+    r.MULT_INST = false;
+    insertItem(r);
+    for (const char* name : {"x", "y", "z"})
+        appendRow(ReqFilesExistORPath(), {{"REC_NO", "17"}, {"FILE_PATH", m_dir.file(name)}});
+    test::writeText(m_dir.file("y"), "x");
+    {
+        TitleHold controller(m_app, "MOR CONTROLLER ID: 17");
+        EXPECT_FALSE(PrepareExecProfile(17, false)) << "a run of the item is active";
+        EXPECT_TRUE(fs::exists(m_dir.file("y"))) << "refused as already running: nothing deleted";
+    }
+    EXPECT_TRUE(PrepareExecProfile(17, false));
+    EXPECT_FALSE(fs::exists(m_dir.file("y"))) << "deleted as the run starts";
+}
+
+TEST_F(LaunchTest, ALaunchWaitsForThePreviousProfileToBeRead) {
+    TSchedRecord r = item(18);
+    insertItem(r);
+    ASSERT_TRUE(PrepareExecProfile(18, false));
+    const std::string profile = runfiles::profile(m_app, 18);
+    const std::string first = test::readText(profile);
+    std::thread controller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fs::remove(profile);
+    });
+    EXPECT_TRUE(PrepareExecProfile(18, false)) << "the first profile was read while the second launch waited";
+    controller.join();
+
+    LaunchCheckReport report;
+    EXPECT_FALSE(PrepareExecProfile(18, false, &report)) << "nobody reads the second profile";
+    ASSERT_EQ(report.reasons.size(), 1u);
+    EXPECT_NE(report.reasons[0].find("has not been read yet"), std::string::npos);
+    EXPECT_NE(test::readText(OpLogPath()).find("Launch Refused^Item 18"), std::string::npos);
+    EXPECT_NE(avoided().find("\n18,Nightly backup,"), std::string::npos) << "an avoided-runs row";
+    EXPECT_EQ(test::readText(profile).substr(0, 40), first.substr(0, 40)) << "the waiting profile was kept";
 }
 
 TEST_F(LaunchTest, AnActiveRunOfTheItemRefusesAnother) {

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
+#include "dbf/TableCipher.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
@@ -14,15 +15,20 @@ namespace fs = std::filesystem;
 
 class RecordNumberingTest : public test::AppFolderTest {};
 
-TEST_F(RecordNumberingTest, NewNumbersFollowTheHighestItem) {
+TEST_F(RecordNumberingTest, NewNumbersFollowTheHighestItemAndAreIssuedOnce) {
     EXPECT_EQ(IssueRecordNumber(), 1) << "an empty table";
-    StoreNextRecNum(3); // smaller than what the table will hold
+    ReleaseRecordNumber(1);
+    EXPECT_EQ(IssueRecordNumber(), 1) << "a cancelled new item gives its number back";
     for (int n : {1, 2, 7})
         insertItem(makeItem(n, "Item"));
-    EXPECT_EQ(IssueRecordNumber(), 8);
-    EXPECT_EQ(IssueRecordNumber(), 8) << "a promised number that was not saved is handed out again";
-    StoreNextRecNum(8);
-    EXPECT_EQ(dump(NextRecNumPath()), "REC_NO\n8\n");
+    EXPECT_EQ(IssueRecordNumber(), 8) << "above the highest item, also when NextRecNum held less";
+    EXPECT_EQ(IssueRecordNumber(), 9) << "a promised number is reserved";
+    ReleaseRecordNumber(8);
+    EXPECT_EQ(IssueRecordNumber(), 10) << "only the last number issued can go back";
+    StoreNextRecNum(4);
+    EXPECT_EQ(dump(NextRecNumPath()), "REC_NO\n10\n") << "the stored number never goes down";
+    CalibrateNextRecNo();
+    EXPECT_EQ(dump(NextRecNumPath()), "REC_NO\n10\n") << "reserved numbers survive a calibration";
 }
 
 TEST_F(RecordNumberingTest, CalibrationFailuresGoToTheOperationLog) {
@@ -58,8 +64,26 @@ TEST_F(RecordNumberingTest, DuplicatingCopiesTheItemsRowsUnderTheNewNumber) {
     EXPECT_EQ(countRows(SimplePrgmRunListPath(), 7), 1u);
     EXPECT_EQ(test::readText(MessageFilePath(7)), "{\\rtf1 Hello}");
     EXPECT_EQ(dump(NextRecNumPath()), "REC_NO\n7\n");
-    EXPECT_TRUE(fs::is_empty(DupAreaDir())) << "work copies are removed";
+    EXPECT_TRUE(fs::is_empty(DupAreaDir())) << "no work copies";
+    for (const auto& table : duplicatedTables())
+        EXPECT_TRUE(dbf::isEncrypted(test::readText(databaseFile(table)))) << table << " stays encrypted";
 
     EXPECT_EQ(DuplicateItem(6, ""), 8);
     EXPECT_FALSE(fs::exists(MessageFilePath(8))) << "no message file, none copied";
+}
+
+TEST_F(RecordNumberingTest, AFailedDuplicationLeavesNothingBehind) {
+    insertItem(makeItem(5, "Source"));
+    appendRow(DatesToExcludeForRecNoPath(), {{"REC_NO", "5"}, {"EXCLUDE_DT", "46000"}});
+    test::writeText(MessageFilePath(5), "{\\rtf1 Hello}");
+    const std::string before = dump(ScheduleTablePath());
+    {
+        dbf::Table held(SimplePrgmRunListPath()); // the last table of the duplication cannot be opened
+        held.open();
+        EXPECT_THROW(DuplicateItem(5, "copy"), EngineError);
+    }
+    EXPECT_EQ(dump(ScheduleTablePath()), before);
+    EXPECT_EQ(countRows(DatesToExcludeForRecNoPath(), 6), 0u);
+    EXPECT_FALSE(fs::exists(MessageFilePath(6)));
+    EXPECT_EQ(DuplicateItem(5, "copy"), 6) << "the number of the failed duplicate was given back";
 }

@@ -1,0 +1,43 @@
+#include "CommandPath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvane {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+} // namespace
+
+std::string ResolveCommandPath(const std::string& command, const std::string& workingDirectory) {
+    const std::string file = trim(command);
+    const std::string folder = trim(workingDirectory);
+    if (file.empty() || file.front() == '/' || folder.empty())
+        return file;
+    return folder.back() == '/' ? folder + file : folder + "/" + file;
+}
+
+bool IsProgramFile(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char head[4] = {};
+    const ssize_t n = ::read(fd, head, sizeof(head));
+    ::close(fd);
+    if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
+        return true;
+    return n >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+} // namespace kelvane
