@@ -129,7 +129,8 @@ bool InstanceChannel::send(const std::string& appDir, const std::string& line, s
     sockaddr_un addr{};
     std::string path;
     try {
-        path = socketPath(appDir);
+        path = runtimeDirFor(appDir, false) + "/socket"; // a sender creates no folder
+
     } catch (const std::exception& e) {
         if (error)
             *error = e.what();

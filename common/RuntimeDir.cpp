@@ -53,15 +53,27 @@ std::string titleFile(const std::string& title) {
     return out;
 }
 
-std::string titlePath(const std::string& appDir, const std::string& title) {
-    const std::string dir = runtimeDirFor(appDir) + "/titles";
-    makePrivateDir(dir);
+// An existing folder must be ours; a missing one is left missing.
+void checkExistingDir(const std::string& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw std::runtime_error("The runtime folder " + dir + " does not belong to this user");
+}
+
+std::string titlePath(const std::string& appDir, const std::string& title, bool create) {
+    const std::string dir = runtimeDirFor(appDir, create) + "/titles";
+    if (create)
+        makePrivateDir(dir);
+    else
+        checkExistingDir(dir);
     return dir + "/" + titleFile(title);
 }
 
 } // namespace
 
-std::string runtimeDirFor(const std::string& appDir) {
+std::string runtimeDirFor(const std::string& appDir, bool create) {
     std::error_code ec;
     std::string canonical = std::filesystem::weakly_canonical(appDir, ec).string();
     if (ec || canonical.empty())
@@ -71,15 +83,21 @@ std::string runtimeDirFor(const std::string& appDir) {
         base = xdg;
     } else {
         base = "/tmp/kelvane-runtime-" + std::to_string(::geteuid());
-        makePrivateDir(base);
+        if (create)
+            makePrivateDir(base);
+        else
+            checkExistingDir(base);
     }
     const std::string dir = base + "/kelvane-" + hashOf(canonical);
-    makePrivateDir(dir);
+    if (create)
+        makePrivateDir(dir);
+    else
+        checkExistingDir(dir);
     return dir;
 }
 
 TitleHold::TitleHold(const std::string& appDir, const std::string& title) {
-    int fd = ::open(titlePath(appDir, title).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = ::open(titlePath(appDir, title, true).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     // A few tries: someone asking whether the title exists holds a shared lock for a moment.
@@ -113,7 +131,8 @@ TitleHold& TitleHold::operator=(TitleHold&& other) noexcept {
 }
 
 bool titleExists(const std::string& appDir, const std::string& title) {
-    int fd = ::open(titlePath(appDir, title).c_str(), O_RDONLY | O_CLOEXEC);
+    // Asking leaves nothing behind: a folder that is not there holds no title.
+    int fd = ::open(titlePath(appDir, title, false).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;

@@ -1,6 +1,10 @@
 #include "Words.h"
 
+#include <clocale>
 #include <cstdint>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 namespace kelvane {
 
@@ -47,41 +51,80 @@ bool containsControlCharacter(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] and its code point, or 0 when there is none.
+std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 1;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 2;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 3;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        if (i + k >= text.size())
+            return 0;
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n + 1;
+}
+
+// C.UTF-8 is built into the C library: its case tables are Unicode's, whatever locale the user chose.
+locale_t unicodeCaseLocale() {
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return loc;
+}
+
+} // namespace
+
 bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
+    std::uint32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = decodeUtf8(text, i, cp);
+        if (n == 0)
             return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= text.size())
-                return false;
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
+        i += n;
     }
     return true;
+}
+
+std::u32string foldCase(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const locale_t loc = unicodeCaseLocale();
+    std::uint32_t cp = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = decodeUtf8(text, i, cp);
+        if (n == 0) {
+            cp = static_cast<unsigned char>(text[i]);
+            n = 1;
+        } else {
+            cp = static_cast<std::uint32_t>(towlower_l(towupper_l(static_cast<wint_t>(cp), loc), loc));
+        }
+        out.push_back(static_cast<char32_t>(cp));
+        i += n;
+    }
+    return out;
 }
 
 std::string tabField(std::string_view text) {

@@ -21,4 +21,8 @@ bool isValidUtf8(std::string_view text);
 // so that user text can never add a column or a line.
 std::string tabField(std::string_view text);
 
+// The text's code points in lower case by Unicode's simple mappings, whatever the user's locale: the key
+// under which titles compare without case. A byte that is not part of well-formed UTF-8 stands for itself.
+std::u32string foldCase(std::string_view text);
+
 } // namespace kelvane

@@ -51,8 +51,10 @@ bool wasGiven(const std::vector<std::string>& given, const char* key) {
 // Saves as the editor does, with the editor's interactive rules applied first; returns the record number.
 // `loaded` is the item as it was read before the file changed it.
 std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user,
-                  const TSchedRecord* loaded = nullptr) {
+                  const std::vector<std::string>& given, const TSchedRecord* loaded = nullptr) {
     EditorValues values = ValuesFromRecord(record, mode);
+    for (const char* carried : {"REC_STAT", "RUN_ONCE", "TYP_JOB", "GDSMINUTES"})
+        values.storeCarriedColumns = values.storeCarriedColumns || wasGiven(given, carried);
     if (record.TYP_SC == 5 && (record.TI_UNIT == 2 || record.TI_UNIT == 3)) {
         const auto check =
             CheckWeeklyIntervalExclusion(record.TI_UNIT == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours,
@@ -111,7 +113,7 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
             record.FILE_VER = "NA";
     }
     try {
-        save(ctx, EditorMode::Add, recNo, record, user);
+        save(ctx, EditorMode::Add, recNo, record, user, given);
     } catch (...) {
         ReleaseRecordNumber(recNo);
         throw;
@@ -133,7 +135,7 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     const TSchedRecord loaded = record;
     std::vector<std::string> given;
     applyFile(readInput(args[1]), record, given);
-    save(ctx, EditorMode::Edit, recNo, record, user, &loaded);
+    save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
     settleRestartMarker(recNo, record, given);
     return 0;
 }

@@ -56,6 +56,7 @@ void printOptions(std::ostream& out, const TRecSchedOptions& o) {
 // Without arguments prints the options; with KEY=VALUE pairs changes them as the Options dialog's OK does.
 int optionsCommand(const Command&, Context& ctx, const std::vector<std::string>& args) {
     const TCurrentUser& user = loggedInUser(ctx);
+    SyncRunAtPCStartup(ctx.appDir);
     if (args.empty()) {
         printOptions(ctx.out, GetOptions());
         return 0;

@@ -78,8 +78,8 @@ int setActive(const Command& self, Context& ctx, const std::vector<std::string>&
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
     loggedInUser(ctx);
-    existingItem(recNo);
-    SchedItemSetActive(recNo, active);
+    if (!SchedItemSetActive(recNo, active))
+        throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
     notifyKelvane(ctx, RefreshMessage(active ? 106 : 109, recNo));
     ctx.out << (active ? "Resumed" : "Suspended") << " item " << recNo << "\n";
     return 0;

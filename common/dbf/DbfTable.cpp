@@ -573,7 +573,7 @@ void Table::open() {
     {
         std::lock_guard guard(g_openMutex);
         if (g_openTables.count(key))
-            throw EngineError("Table is already open in this program: " + m_path);
+            throw LockedError("Table is already open in this program: " + m_path);
     }
     m_lock.acquire(m_path, lockTimeout());
     {

@@ -86,7 +86,7 @@ std::optional<std::string> checkText(const std::string& column, const std::strin
     };
     if (column == "SHOWOPTS" && !oneOf({"0", "1", "2", "3", "4", "5"}))
         return "must be a display option from 0 to 5";
-    if (column == "WAV_PLAY" && !oneOf({"a", "b", ""}))
+    if (column == "WAV_PLAY" && !oneOf({"a", "b"}))
         return "must be b (play before the run) or a (play during it)";
     if (column.rfind("TR_EXCLUE", 0) == 0 && !oneOf({"Y", "N"}))
         return "must be Y or N";
@@ -249,6 +249,19 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
                ": a minimum free space on a user defined drive needs both DRIVE1 (a folder on that drive) and "
                "MN_MG_DR1 (the megabytes)";
     }
+    // Keys the save would overwrite are refused rather than dropped without a word.
+    auto lineOf = [&](const char* key) {
+        return std::string(key) + (lines.count(key) ? " on line " + std::to_string(lines[key]) : std::string());
+    };
+    if (lines.count("O_DAY_EXCL") && !r.O_DAY_EXCL.empty() &&
+        !(r.TYP_SC == 1 || (r.TYP_SC == 5 && r.TI_UNIT >= 1 && r.TI_UNIT <= 3)))
+        return lineOf("O_DAY_EXCL") + ": weekdays are excluded only for daily items (TYP_SC=1) and intervals of "
+                                      "minutes, hours or days (TYP_SC=5 with TI_UNIT 1 to 3); this item would lose "
+                                      "them";
+    if (lines.count("INFINIWAIT") && r.INFINIWAIT != (r.MAXRUNTIME <= 0))
+        return lineOf("INFINIWAIT") + ": follows MAXRUNTIME (Y when MAXRUNTIME is 0, no time limit; N otherwise)";
+    if (lines.count("PREC_EXIST") && r.PREC_EXIST != (r.FEXIST_AND || r.FEXIST_OR))
+        return lineOf("PREC_EXIST") + ": follows FEXIST_AND and FEXIST_OR (Y when either is Y)";
     if (r.TYP_SC == 4 && r.O_YR_DAY > DaysInMonthOf(r.O_YR_MT, 2000))
         return "The value of " + where("O_YR_DAY", lines.count("O_YR_DAY") ? lines["O_YR_DAY"] : 0) +
                " is not a day of month " + std::to_string(r.O_YR_MT);

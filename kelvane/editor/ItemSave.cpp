@@ -213,7 +213,8 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
     for (const auto& column : scheduleColumns()) {
         const std::string name = column.column;
         // Carried columns keep what the row holds; no operation of the system changes them.
-        if (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB" || name == "GDSMINUTES")
+        if (!v.storeCarriedColumns &&
+            (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB" || name == "GDSMINUTES"))
             continue;
         writeScheduleColumn(t, column, w);
     }

@@ -39,6 +39,9 @@ struct EditorValues {
     int displayOption = 0;
     bool track = true, multipleInstances = true, grace = true;
     int shownRevision = 0;
+    // Item files may set the columns no window changes (REC_STAT, RUN_ONCE, TYP_JOB, GDSMINUTES): the save
+    // then stores the record's values of them instead of keeping the row's.
+    bool storeCarriedColumns = false;
 };
 
 struct SaveResult {

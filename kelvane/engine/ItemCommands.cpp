@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
+#include "dbf/EngineError.h"
 #include "editor/DateLists.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/SchedItemInfo.h"
@@ -11,42 +12,56 @@
 
 namespace kelvane {
 
-bool SuspendOrResume(ScheduleList& list, int index) {
-    TSchedItemInfo& e = list.entry(index);
-    const std::int32_t recNo = e.recNo;
-    if (e.activeFlag != "N") {
+bool SuspendOrResume(ScheduleList& list, std::int32_t recNo) {
+    const int index = list.FindListEntry(recNo);
+    if (index < 0)
+        throw dbf::EngineError("item " + std::to_string(recNo) + " is no longer listed");
+    const bool suspend = list.entry(index).activeFlag != "N";
+    // The row is written first: the list shows a state only once the table holds it.
+    if (!SchedItemSetActive(recNo, !suspend))
+        throw dbf::EngineError("item " + std::to_string(recNo) + " no longer exists");
+    if (suspend) {
+        TSchedItemInfo& e = list.entry(index);
         e.nextRunText = "SUSPENDED";
         e.activeFlag = "N";
-        SchedItemSetActive(recNo, false);
-        list.setColour(index, RowColour::Yellow);
+        list.ColourListRows();
         return true;
     }
-    e.activeFlag = "Y";
-    SchedItemSetActive(recNo, true);
+    list.entry(index).activeFlag = "Y";
     list.RefreshScheduleList(106, {recNo});
-    list.setColour(list.FindListEntry(recNo), RowColour::White);
+    list.ColourListRows();
     return false;
 }
 
-void DeleteListedItem(ScheduleList& list, int index) {
-    const std::int32_t recNo = list.entry(index).recNo;
-    list.setColour(index, RowColour::White);
+void DeleteListedItem(ScheduleList& list, std::int32_t recNo) {
     try {
         SchedItemDelete(recNo);
     } catch (const std::exception&) {
-        // the main window swallows failures of a deletion; what could be deleted is gone
+        bool gone = false;
+        try {
+            gone = !SchedItemExists(recNo);
+        } catch (const std::exception&) {
+        }
+        if (gone) { // only what belonged to it is left behind: the item itself is deleted
+            list.RemoveListEntry(recNo);
+            list.ColourListRows();
+        }
+        throw;
     }
     list.RemoveListEntry(recNo);
     list.ColourListRows();
 }
 
-std::int32_t DuplicateListedItem(ScheduleList& list, int index, const std::string& description) {
-    const std::int32_t source = list.entry(index).recNo;
-    const std::int32_t copy = DuplicateItem(source, description);
-    list.CopyListEntry(source, copy);
+std::int32_t DuplicateListedItem(ScheduleList& list, std::int32_t recNo, const std::string& description) {
+    const std::int32_t copy = DuplicateItem(recNo, description);
+    list.CopyListEntry(recNo, copy);
     list.SortScheduleList();
     list.ColourListRows();
     return copy;
+}
+
+std::string ItemCommandFailure(const std::string& what, const std::exception& cause) {
+    return "The scheduled item could not be " + what + ": " + cause.what();
 }
 
 std::string ConfirmItemDeletionText(const std::string& title) {

@@ -2,6 +2,7 @@
 
 #include "engine/ScheduleList.h"
 
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,13 +11,19 @@ namespace kelvane {
 
 // The main window's item commands without their window: the list changes and the texts they show.
 
-// Suspends an active entry (text "SUSPENDED", yellow) or resumes a suspended one (refresh 106, white).
-// Returns true when the item is now suspended.
-bool SuspendOrResume(ScheduleList& list, int index);
-// Deletes the entry's item with everything that belongs to it and removes its entry; errors are swallowed.
-void DeleteListedItem(ScheduleList& list, int index);
-// Duplicates the entry's item with the panel's description; the copy is listed at the end, then sorted.
-std::int32_t DuplicateListedItem(ScheduleList& list, int index, const std::string& description);
+// The item commands act on the record number the user confirmed, wherever its entry is by then. A table
+// error leaves the list as it was and comes back as the exception, for one message naming its cause.
+
+// Suspends an active entry (text "SUSPENDED") or resumes a suspended one (refresh 106); the row takes the
+// colour of its state. Returns true when the item is now suspended.
+bool SuspendOrResume(ScheduleList& list, std::int32_t recNo);
+// Deletes the item with everything that belongs to it and removes its entry. When the deletion fails the
+// entry stays, unless the item's row itself is gone.
+void DeleteListedItem(ScheduleList& list, std::int32_t recNo);
+// Duplicates the item with the panel's description; the copy is listed at the end, then sorted.
+std::int32_t DuplicateListedItem(ScheduleList& list, std::int32_t recNo, const std::string& description);
+// "The scheduled item could not be <what>: <cause>".
+std::string ItemCommandFailure(const std::string& what, const std::exception& cause);
 
 std::string ConfirmItemDeletionText(const std::string& title);
 std::string DuplicatedMessage(std::int32_t original, std::int32_t duplicate);

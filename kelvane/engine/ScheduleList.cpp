@@ -3,12 +3,14 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "Words.h"
 #include "engine/DetermineNextRunLogic.h"
 #include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <unordered_map>
 
 namespace kelvane {
@@ -38,37 +40,40 @@ Placement placementOf(const TSchedItemInfo& e, const SortSettings& s) {
     return {1, 0};
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string numberText(double value) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general, 15);
-    return std::string(buf, res.ptr);
-}
-
 } // namespace
 
-std::string SortKey(const TSchedItemInfo& e, int order) {
-    const std::string recNo = std::to_string(e.recNo);
+SortKey SortKeyOf(const TSchedItemInfo& e, int order) {
+    SortKey key;
+    key.recNo = e.recNo;
+    // Whole minutes since 1899-12-30: the list shows the next run to the minute. An item without a next run
+    // (0) comes after every date, as its two-digit year 99 always did.
+    const bool none = e.nextRun <= 0;
+    const long long all = none ? 0 : TotalMilliseconds(e.nextRun) / 60000;
+    const long long day = none ? std::numeric_limits<long long>::max() : all / 1440;
+    const long long minuteOfDay = all - (none ? 0 : day * 1440);
+    const long long minutes = none ? std::numeric_limits<long long>::max() : all;
     switch (order) {
     case 2:
-        return e.title + numberText(e.nextRun) + recNo;
+        key.text = foldCase(e.title);
+        key.when = {minutes, 0, 0};
+        break;
     case 3:
-        return e.typeName + numberText(e.nextRun) + recNo;
+        key.text = foldCase(e.typeName);
+        key.when = {minutes, 0, 0};
+        break;
     case 4:
-        return FormatDateTime("yymmddhhnn", e.nextRun) + recNo;
-    case 5:
-        return FormatDateTime("hhyymmddnn", e.nextRun) + recNo;
+        key.when = {minutes, 0, 0};
+        break;
+    case 5: // by the hour of the day, then the date, then the minute
+        key.when = {minuteOfDay / 60, day, minuteOfDay % 60};
+        break;
     case 6:
-        return std::to_string(DayOfWeek(e.nextRun)) + FormatDateTime("yymmddhhnn", e.nextRun) + recNo;
+        key.when = {DayOfWeek(e.nextRun), minutes, 0};
+        break;
     default:
-        return recNo;
+        break;
     }
+    return key;
 }
 
 void ScheduleList::ResetScheduleList() {
@@ -142,17 +147,17 @@ void ScheduleList::ColourListRows() {
         m_colours[n + 1] = RowColour::White;
 }
 
-void ScheduleList::SortScheduleList() {
-    const int n = std::min(count(), kMaxItems);
+int ScheduleList::SortScheduleList() {
+    const int n = count();
     struct Item {
         TSchedItemInfo entry;
         Placement placement;
-        std::string key;
+        SortKey key;
     };
     std::vector<Item> items;
     for (int i = 1; i <= n; ++i)
         items.push_back({m_entries[i], placementOf(m_entries[i], sort),
-                         sort.order == 1 ? std::string() : upperAscii(SortKey(m_entries[i], sort.order))});
+                         SortKeyOf(m_entries[i], sort.order)});
     // Top and bottom placements hold whatever the direction; within a place the order follows it.
     std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
         if (a.placement.group != b.placement.group)
@@ -163,10 +168,15 @@ void ScheduleList::SortScheduleList() {
             return sort.ascending ? a.entry.recNo < b.entry.recNo : a.entry.recNo > b.entry.recNo;
         return sort.ascending ? a.key < b.key : b.key < a.key;
     });
-    for (int i = 1; i <= n; ++i)
+    const int kept = std::min(n, kMaxItems);
+    for (int i = 1; i <= kept; ++i)
         m_entries[i] = items[i - 1].entry;
-    if (n + 1 < kEntries)
-        m_entries[n + 1].recNo = -1;
+    for (int i = kept + 1; i <= n; ++i)
+        m_entries[i] = TSchedItemInfo{};
+    if (kept + 1 < kEntries)
+        m_entries[kept + 1].recNo = -1;
+    m_notShown += n - kept;
+    return n - kept;
 }
 
 RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std::int32_t>& recNos) {
@@ -231,7 +241,9 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
             }
         }
     }
-    SortScheduleList();
+    if (all)
+        m_notShown = result.itemsNotShown;
+    result.itemsNotShown += SortScheduleList();
     ColourListRows();
     try {
         TableClose(handle);

@@ -4,6 +4,7 @@
 #include "users/UserRights.h"
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,7 +63,11 @@ public:
     void CopyListEntry(std::int32_t source, std::int32_t newRecNo);
     void RemoveListEntry(std::int32_t recNo);
     void ColourListRows();
-    void SortScheduleList();
+    // Sorts the items; when an added or copied entry made them one more than the list holds, the last by
+    // the order goes and counts as not shown. Returns how many went.
+    int SortScheduleList();
+    // Items of the table the list does not hold: counted by the last full reload and every sort since.
+    int itemsNotShown() const { return m_notShown; }
 
     int count() const; // items before the end marker
     TSchedItemInfo& entry(int index) { return m_entries[index]; }
@@ -75,10 +80,19 @@ public:
 private:
     std::array<TSchedItemInfo, kEntries> m_entries;
     std::array<RowColour, kEntries> m_colours{};
+    int m_notShown = 0;
 };
 
-// The sort key of an entry after its placement (for orders 2 to 6); order 1 compares record numbers.
-std::string SortKey(const TSchedItemInfo& entry, int order);
+// The sort key of an entry after its placement, compared field by field: the text without case (title for
+// order 2, type for order 3), then up to three numbers drawn from the next run (whole minutes), then the
+// record number. Order 1 compares record numbers only.
+struct SortKey {
+    std::u32string text;
+    std::array<long long, 3> when{};
+    std::int32_t recNo = 0;
+    auto operator<=>(const SortKey&) const = default;
+};
+SortKey SortKeyOf(const TSchedItemInfo& entry, int order);
 
 // Reads and writes the sort settings of config.ini; missing keys give the defaults. Saving writes the file
 // only when a value changed.

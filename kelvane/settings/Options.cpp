@@ -49,17 +49,28 @@ TRecSchedOptions OptionsRecordFrom(const OptionsForm& f, const TCurrentUser& use
 std::optional<std::string> ApplyOptions(const OptionsForm& form, const TCurrentUser& user, const std::string& appDir,
                                         std::string& exitConfirm) {
     exitConfirm = form.exitConfirm ? "Y" : "N";
-    const TRecSchedOptions record = OptionsRecordFrom(form, user, GetOptions());
+    TRecSchedOptions record = OptionsRecordFrom(form, user, GetOptions());
     SetDisplayFormats(form.nextRunIndex, form.clockIndex);
     std::optional<std::string> problem;
-    if (!SetRunAtPCStartup(appDir, form.runAtPCStartup))
+    // The entry changes only when the start with the PC itself changes, measured against the entry there is.
+    if (form.runAtPCStartup != AutostartEntryExists(appDir) && !SetRunAtPCStartup(appDir, form.runAtPCStartup)) {
         problem = form.runAtPCStartup
                       ? "Kelvane could not be set to start when the PC starts up: the start-up entry " +
-                            AutostartEntryPath() + " could not be written."
+                            AutostartEntryPath(appDir) + " could not be written."
                       : "Kelvane could not be kept from starting when the PC starts up: the start-up entry " +
-                            AutostartEntryPath() + " could not be removed.";
+                            AutostartEntryPath(appDir) + " could not be removed.";
+        record.SchedulerRunAtPCStartup = AutostartEntryExists(appDir) ? "TRUE" : "FALSE";
+    }
     PutOptions(record);
     return problem;
+}
+
+bool SyncRunAtPCStartup(const std::string& appDir) {
+    const bool exists = AutostartEntryExists(appDir);
+    const std::string value = exists ? "TRUE" : "FALSE";
+    if (GetOptions().SchedulerRunAtPCStartup != value)
+        PutSetting("OPTIONS", "SchedulerRunAtPCStartup", value);
+    return exists;
 }
 
 } // namespace kelvane

@@ -29,9 +29,14 @@ void SetSkipLogin(OptionsForm& form, bool on);
 // The record OK saves: the boxes, the two indexes, and the logged-in user as the last login.
 TRecSchedOptions OptionsRecordFrom(const OptionsForm& form, const TCurrentUser& user, const TRecSchedOptions& stored);
 
-// OK: sets the exit confirmation and display formats in memory, registers or removes the start with the PC,
-// and saves the record. Returns the message to show when the start with the PC could not be changed.
+// OK: sets the exit confirmation and display formats in memory, registers or removes the start with the PC
+// when it changed, and saves the record. Returns the message to show when the start with the PC could not be
+// changed; the record then keeps what the entry really does.
 std::optional<std::string> ApplyOptions(const OptionsForm& form, const TCurrentUser& user, const std::string& appDir,
                                         std::string& exitConfirm);
+
+// The stored start with the PC follows whether the folder's autostart entry really exists (it may have been
+// removed outside Kelvane). Returns whether it exists.
+bool SyncRunAtPCStartup(const std::string& appDir);
 
 } // namespace kelvane

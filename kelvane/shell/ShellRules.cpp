@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -41,11 +43,37 @@ std::pair<std::string, std::string> GetWorkstationAccount() {
     return {trimmed(account), trimmed(domain)};
 }
 
-std::string AutostartEntryPath() {
+namespace {
+
+std::string absoluteFolder(const std::string& appDir) {
+    std::error_code ec;
+    auto path = std::filesystem::weakly_canonical(std::filesystem::absolute(appDir, ec), ec);
+    std::string text = (ec ? std::filesystem::absolute(appDir) : path).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+std::string AutostartEntryPath(const std::string& appDir) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     const std::string base = config && *config ? config : std::string(home ? home : "") + "/.config";
-    return base + "/autostart/KelvaneStart.desktop";
+    // One entry per application folder (FNV-1a of its absolute path), so that folders never share one.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : absoluteFolder(appDir)) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "KelvaneStart-%016llx.desktop", static_cast<unsigned long long>(hash));
+    return base + "/autostart/" + name;
+}
+
+bool AutostartEntryExists(const std::string& appDir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(AutostartEntryPath(appDir), ec);
 }
 
 namespace {
@@ -65,8 +93,9 @@ std::string execArgument(const std::string& arg) {
 
 } // namespace
 
-bool SetRunAtPCStartup(const std::string& appDir, bool on) {
-    const std::string path = AutostartEntryPath();
+bool SetRunAtPCStartup(const std::string& appDirectory, bool on) {
+    const std::string path = AutostartEntryPath(appDirectory);
+    const std::string appDir = absoluteFolder(appDirectory);
     if (!on)
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
     std::error_code ec;

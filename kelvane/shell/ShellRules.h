@@ -33,9 +33,11 @@ constexpr const char* kServiceProblem = "Severe System Problem.  Scheduler Is Di
 // The account and the computer (on Linux: the domain, else the host name) the scheduler runs under.
 std::pair<std::string, std::string> GetWorkstationAccount();
 
-// Starts Kelvane when the user logs in to the desktop, through the XDG autostart entry
-// $XDG_CONFIG_HOME/autostart/KelvaneStart.desktop, or stops doing so. False when that fails.
+// Starts Kelvane of an application folder when the user logs in to the desktop, through its XDG autostart
+// entry $XDG_CONFIG_HOME/autostart/KelvaneStart-<hash of the folder>.desktop with absolute paths, or stops
+// doing so. False when that fails. Entries of other folders are never touched.
 bool SetRunAtPCStartup(const std::string& appDir, bool on);
-std::string AutostartEntryPath();
+std::string AutostartEntryPath(const std::string& appDir);
+bool AutostartEntryExists(const std::string& appDir);
 
 } // namespace kelvane

@@ -6,6 +6,9 @@
 #include "logs/OperationLog.h"
 
 #include <charconv>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kelvane {
 
@@ -30,11 +33,75 @@ int displayOption(const std::string& item, const std::string& text, int count) {
 
 } // namespace
 
+namespace {
+
+// Section and item names compare trimmed on every path, as AddSetting stores them.
+bool matches(const dbf::Table& t, const std::string& section, const std::string& item) {
+    return trimmed(t.getString("SECTION")) == section && trimmed(t.getString("ITEM")) == item;
+}
+
+std::size_t characters(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void checkValueFits(const dbf::Table& t, const std::string& item, const std::string& value) {
+    for (const auto& f : t.fields())
+        if (f.name == "STRVAL" && characters(value) > f.length)
+            throw std::invalid_argument("The value of the setting " + item + " is longer than the " +
+                                        std::to_string(f.length) + " characters a setting holds.");
+}
+
+// Writes each setting into its first row and deletes the rows after it (so that every reader sees the
+// value just written), or appends it; all in one open, nothing written when a value does not fit.
+void putSettings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string s = trimmed(section);
+    TMOR_Apollo handle(AppSettingsPath(), 0);
+    TableOpen(handle);
+    auto& t = handle.table();
+    for (const auto& [item, value] : values)
+        checkValueFits(t, item, value);
+    bool removed = false;
+    for (const auto& [rawItem, value] : values) {
+        const std::string item = trimmed(rawItem);
+        bool found = false;
+        for (t.goTop(); !t.eof(); t.skip()) {
+            if (!matches(t, s, item))
+                continue;
+            if (found) {
+                t.markDeleted();
+                removed = true;
+                continue;
+            }
+            t.edit();
+            t.replaceString("STRVAL", value);
+            t.commit();
+            found = true;
+        }
+        if (!found) {
+            t.appendBlank();
+            t.edit();
+            t.replaceString("SECTION", s);
+            t.replaceString("ITEM", item);
+            t.replaceString("STRVAL", value);
+            t.commit();
+        }
+    }
+    if (removed)
+        TablePack(handle);
+    TableClose(handle);
+}
+
+} // namespace
+
 void GetSetting(const std::string& section, const std::string& item, std::string& value) {
+    const std::string s = trimmed(section), i = trimmed(item);
     TMOR_Apollo handle(AppSettingsPath());
     TableOpen(handle);
     for (auto& t = handle.table(); !t.eof(); t.skip()) {
-        if (t.getString("SECTION") == section && t.getString("ITEM") == item) {
+        if (matches(t, s, i)) {
             value = t.getString("STRVAL");
             break;
         }
@@ -43,29 +110,14 @@ void GetSetting(const std::string& section, const std::string& item, std::string
 }
 
 void PutSetting(const std::string& section, const std::string& item, const std::string& value) {
-    bool found = false;
-    {
-        TMOR_Apollo handle(AppSettingsPath());
-        TableOpen(handle);
-        for (auto& t = handle.table(); !t.eof(); t.skip()) {
-            if (t.getString("SECTION") == section && t.getString("ITEM") == item) {
-                t.edit();
-                t.replaceString("STRVAL", value);
-                t.commit();
-                found = true;
-                break;
-            }
-        }
-        TableClose(handle);
-    }
-    if (!found)
-        AddSetting(section, item, value);
+    putSettings(section, {{item, value}});
 }
 
 void AddSetting(const std::string& section, const std::string& item, const std::string& value) {
     TMOR_Apollo handle(AppSettingsPath(), 0);
     TableOpen(handle);
     auto& t = handle.table();
+    checkValueFits(t, item, value);
     t.appendBlank();
     t.edit();
     t.replaceString("SECTION", trimmed(section));
@@ -80,9 +132,9 @@ TRecSchedOptions GetOptions() {
     TMOR_Apollo handle(AppSettingsPath());
     TableOpen(handle);
     for (auto& t = handle.table(); !t.eof(); t.skip()) {
-        if (t.getString("SECTION") != kOptions)
+        if (trimmed(t.getString("SECTION")) != kOptions)
             continue;
-        const std::string item = t.getString("ITEM");
+        const std::string item = trimmed(t.getString("ITEM"));
         const std::string value = t.getString("STRVAL");
         if (item == "SchedExitConfirm")
             o.SchedExitConfirm = value;
@@ -112,16 +164,16 @@ TRecSchedOptions GetOptions() {
 }
 
 void PutOptions(const TRecSchedOptions& o) {
-    PutSetting(kOptions, "SchedExitConfirm", o.SchedExitConfirm);
-    PutSetting(kOptions, "NextRunDisplayOption", std::to_string(o.NextRunDisplayOption));
-    PutSetting(kOptions, "DateAndClockDisplayOption", std::to_string(o.DateAndClockDisplayOption));
-    PutSetting(kOptions, "SkipLoginScreenWhenStarted", o.SkipLoginScreenWhenStarted);
-    PutSetting(kOptions, "StartSchedInLockedMode", o.StartSchedInLockedMode);
-    PutSetting(kOptions, "StartSchedMinimized", o.StartSchedMinimized);
-    PutSetting(kOptions, "StartInStealth", o.StartInStealth);
-    PutSetting(kOptions, "L234I", o.L234I);
-    PutSetting(kOptions, "L234P", o.L234P);
-    PutSetting(kOptions, "SchedulerRunAtPCStartup", o.SchedulerRunAtPCStartup);
+    putSettings(kOptions, {{"SchedExitConfirm", o.SchedExitConfirm},
+                           {"NextRunDisplayOption", std::to_string(o.NextRunDisplayOption)},
+                           {"DateAndClockDisplayOption", std::to_string(o.DateAndClockDisplayOption)},
+                           {"SkipLoginScreenWhenStarted", o.SkipLoginScreenWhenStarted},
+                           {"StartSchedInLockedMode", o.StartSchedInLockedMode},
+                           {"StartSchedMinimized", o.StartSchedMinimized},
+                           {"StartInStealth", o.StartInStealth},
+                           {"L234I", o.L234I},
+                           {"L234P", o.L234P},
+                           {"SchedulerRunAtPCStartup", o.SchedulerRunAtPCStartup}});
 }
 
 } // namespace kelvane

@@ -4,11 +4,14 @@
 
 namespace kelvane {
 
-// The settings table AppSettings: text values addressed by section and item, compared exactly.
+// The settings table AppSettings: text values addressed by section and item, compared trimmed (as they are
+// stored) and otherwise exactly. A value longer than the STRVAL column is refused (std::invalid_argument)
+// with nothing written.
 
 // Reads the first matching row into `value`; with no match `value` keeps what the caller put in it.
 void GetSetting(const std::string& section, const std::string& item, std::string& value);
-// Changes the first matching row, or adds the setting when there is none.
+// Changes the first matching row and deletes any later duplicate, so that every reader finds the new value;
+// adds the setting when there is none. One lock from the read to the write.
 void PutSetting(const std::string& section, const std::string& item, const std::string& value);
 // Appends a row (section and item trimmed, value as given).
 void AddSetting(const std::string& section, const std::string& item, const std::string& value);
@@ -37,7 +40,7 @@ struct TRecSchedOptions {
 // Defaults, then every row of section OPTIONS in table order: the last row of an item decides. A display
 // option that is not a number falls back to 3.
 TRecSchedOptions GetOptions();
-// PutSetting for each option except PCOperationRunAtPCStartup, in a fixed order.
+// PutSetting for each option except PCOperationRunAtPCStartup, in a fixed order, under one lock.
 void PutOptions(const TRecSchedOptions& options);
 
 } // namespace kelvane

@@ -74,16 +74,18 @@ void SchedItemGetDocument(std::int32_t recNo, std::string& document) { readText(
 
 void SchedItemGetAuthor(std::int32_t recNo, std::string& author) { readText(recNo, "AUTHOR", author); }
 
-void SchedItemSetActive(std::int32_t recNo, bool active) {
+bool SchedItemSetActive(std::int32_t recNo, bool active) {
     TMOR_Apollo handle(ScheduleTablePath());
     TableOpen(handle);
     auto& t = handle.table();
-    if (SeekItemRow(t, recNo)) {
+    const bool found = SeekItemRow(t, recNo);
+    if (found) {
         t.edit();
         t.replaceLogical("ACTIVE", active);
         t.commit();
     }
     TableClose(handle);
+    return found;
 }
 
 void SchedItemUpdateForLaunch(const TSchedRecord& record) {

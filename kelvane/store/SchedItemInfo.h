@@ -21,7 +21,8 @@ void SchedItemGetLogInfo(std::int32_t recNo, TSchedRecord& record);
 // Leave the output as it was when no row matches.
 void SchedItemGetDocument(std::int32_t recNo, std::string& document);
 void SchedItemGetAuthor(std::int32_t recNo, std::string& author);
-void SchedItemSetActive(std::int32_t recNo, bool active);
+// False when no row holds the number.
+bool SchedItemSetActive(std::int32_t recNo, bool active);
 // Writes the record's TTLPRERUN into its row; failures go to the operation log.
 void SchedItemUpdateForLaunch(const TSchedRecord& record);
 // Deletes the item and, in this order, its avoided-runs rows, required-file lists, files to print, system

@@ -9,7 +9,7 @@ KELVANE_PACKAGES=(
     qt6-base-dev libgl-dev libsodium-dev libxcb1-dev libxcb-ewmh-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    faketime python3 python3-dbfread xvfb xauth fonts-dejavu-core
+    faketime python3 python3-dbfread xvfb xauth fonts-dejavu-core locales util-linux
     cups-client xdg-utils alsa-utils
 )
 

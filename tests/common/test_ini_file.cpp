@@ -36,3 +36,13 @@ TEST(IniFile, WritingKeepsEveryOtherLine) {
     EXPECT_EQ(back.text(), ini.text());
     EXPECT_FALSE(back.load(dir.file("missing.ini")));
 }
+
+TEST(IniFile, AValueWithALineBreakIsRefusedNotWritten) {
+    IniFile ini = IniFile::fromText("[RECORD INFO]\r\nTITLE=a\r\n");
+    for (const char* value : {"b\nCOMMAND=/bin/sh", "b\rCOMMAND=/bin/sh", "b\r\n[OTHER]"})
+        EXPECT_THROW(ini.setValue("RECORD INFO", "TITLE", value), std::invalid_argument) << value;
+    EXPECT_THROW(ini.setValue("RECORD INFO\n[X]", "TITLE", "b"), std::invalid_argument);
+    EXPECT_EQ(ini.text(), "[RECORD INFO]\r\nTITLE=a\r\n") << "nothing was written";
+    ini.setValue("RECORD INFO", "TITLE", "tab\tand \"quotes\" stay");
+    EXPECT_EQ(ini.value("RECORD INFO", "TITLE", ""), "tab\tand \"quotes\" stay");
+}

@@ -45,12 +45,13 @@ TEST_F(KelvanectlItemsTest, ExportAddExportGivesAnEqualItem) {
                             "WRK_DIR=/tmp\nTYP_SC=5\nTI_QTY=15\nTI_UNIT=1\nO_DAY_EXCL=17\n"
                             "TR_EXCLUE1=Y\nTR_EXCLU1F=12:00\nTR_EXCLU1T=13:00\nSC_BG_DT=2026-01-01 08:07\n"
                             "SC_END_DT=2030-12-31 23:00\nDESC=\"Line one\\nLine two\"\nCONFIRM=Y\n"
-                            "MAXRUNTIME=90\nSHOWOPTS=3\nMAX_PRUNS=4\nRESTARTS=3\nDELAYSECS=5\n");
+                            "MAXRUNTIME=90\nSHOWOPTS=3\nMAX_PRUNS=4\nRESTARTS=3\nDELAYSECS=5\nGDSMINUTES=30\n");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(first.out, "1\n");
     const Result exported = ctl(kAdministrator, {"export", "1"});
     ASSERT_EQ(exported.status, 0);
     EXPECT_NE(exported.out.find("PARMS=a  b\n"), std::string::npos) << "kept as typed";
+    EXPECT_NE(exported.out.find("GDSMINUTES=30\n"), std::string::npos) << "a key no window sets is stored";
     const Result copy = add(kAdministrator, exported.out);
     ASSERT_EQ(copy.status, 0) << copy.err;
     EXPECT_EQ(copy.out, "2\n");

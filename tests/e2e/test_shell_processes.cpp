@@ -5,10 +5,12 @@
 #include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
 #include "Processes.h"
+#include "RuntimeDir.h"
 #include "logs/OperationRecords.h"
 
 #include <csignal>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
@@ -91,4 +93,41 @@ TEST_F(ShellProcessTest, AKilledRunLeavesItsRecordWithoutAnEnd) {
     EXPECT_EQ(rows[0].offText, "");
     EXPECT_EQ(rows[0].off, 0);
     EXPECT_FALSE(rows[1].offText.empty());
+}
+
+TEST_F(ShellProcessTest, SignalsEndKelvaneAsMessage2026Does) {
+    int round = 0;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        test::Child kelvane = start("Y");
+        ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000)) << test::readText(m_dir.file("kelvane.log"));
+        kelvane.kill(sig);
+        EXPECT_EQ(kelvane.wait(20000), 0) << "an orderly end";
+        const auto rows = ReadOperationRecords();
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(++round));
+        EXPECT_FALSE(rows.back().offText.empty()) << "the end is recorded";
+        EXPECT_FALSE(listening());
+    }
+}
+
+TEST_F(ShellProcessTest, WithoutADisplayStartUpFailuresAreToldOnStandardErrorAndEndTheProgram) {
+    fs::remove(databaseFile("AppsToClose.dbf"));
+    test::Child kelvane = start("N"); // not even a service: there is no display to show a box on
+    EXPECT_EQ(kelvane.wait(20000), 1) << "nobody waits for an answer";
+    const std::string err = test::readText(m_dir.file("kelvane.log"));
+    EXPECT_NE(err.find("The following database file is missing:"), std::string::npos) << err;
+    EXPECT_NE(test::readText(OpLogPath()).find("The following database file is missing:"), std::string::npos);
+    EXPECT_TRUE(InstanceChannel(m_app).acquire()) << "the single-instance lock was released";
+}
+
+TEST_F(ShellProcessTest, ARuntimeFolderOfAnotherUserEndsTheStartWithAMessage) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string folder = runtimeDirFor(m_app);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    test::Child kelvane = start("Y");
+    EXPECT_EQ(kelvane.wait(20000), 1);
+    const std::string err = test::readText(m_dir.file("kelvane.log"));
+    EXPECT_NE(err.find("does not belong to this user"), std::string::npos) << err;
+    ::chown(folder.c_str(), 0, 0);
 }

@@ -1,4 +1,5 @@
 // Starting programs without a shell, opening documents, printing.
+#include "CommandPath.h"
 #include "MOR002.h"
 #include "Processes.h"
 #include "TestSupport.h"
@@ -68,4 +69,39 @@ TEST(MOR002Launch, PrintingGoesThroughThePrintCommand) {
     EXPECT_STREQ(error, "There is no application associated with the given filename extension.");
     ::setenv("KELVANE_PRINT_COMMAND", keep.c_str(), 1);
     ::unsetenv("KELVANE_RECORDER_LOG");
+}
+
+TEST(MOR002Launch, OnlyELFProgramsAndScriptsRunEverythingElseIsADocument) {
+    test::TempDir dir;
+    const std::string out = dir.file("open.txt");
+    ::setenv("KELVANE_OPEN_COMMAND", recorder(dir, out).c_str(), 1);
+    // An executable text file without "#!" would be run by /bin/sh through execvp's fallback: not here.
+    const std::string marker = dir.file("ran-by-a-shell");
+    test::writeText(dir.file("notes.txt"), "touch '" + marker + "'\n");
+    fs::permissions(dir.file("notes.txt"), fs::perms::owner_all);
+    MORLaunchNoWait(dir.file("notes.txt").c_str(), "", dir.path().c_str(), 1);
+    EXPECT_EQ(waitForText(out), dir.path() + "\n" + dir.file("notes.txt") + "\n") << "opened as a document";
+    EXPECT_FALSE(fs::exists(marker));
+    ::unsetenv("KELVANE_OPEN_COMMAND");
+
+    for (const std::string& file : {std::string("/bin/true"), dir.file("recorder")})
+        EXPECT_TRUE(IsProgramFile(file)) << file;
+    for (const std::string& file : {dir.file("notes.txt"), dir.path(), dir.file("missing")})
+        EXPECT_FALSE(IsProgramFile(file)) << file;
+}
+
+TEST(MOR002Launch, ARelativeCommandCountsFromTheWorkingFolderNeverFromPath) {
+    test::TempDir dir;
+    const std::string out = dir.file("args.txt");
+    recorder(dir, out);
+    fs::create_directories(dir.file("bin"));
+    test::writeText(dir.file("bin/recorder"), "#!/bin/sh\necho impostor > '" + out + "'\n");
+    fs::permissions(dir.file("bin/recorder"), fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (dir.file("bin") + ":" + path).c_str(), 1);
+    MORLaunchNoWait("recorder", "x", dir.path().c_str(), 1);
+    EXPECT_EQ(waitForText(out), dir.path() + "\nx\n") << "the working folder's recorder, not PATH's";
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(ResolveCommandPath(" recorder ", dir.path()), dir.file("recorder"));
+    EXPECT_EQ(ResolveCommandPath("/bin/true", dir.path()), "/bin/true");
 }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -231,4 +232,34 @@ TEST_F(LaunchAndWaitTest, TheSimpleListRunsAfterTheItemOneProgramAfterTheOther) 
     ASSERT_EQ(spans.size(), 5u);
     for (std::size_t i = 1; i < spans.size(); ++i)
         EXPECT_GE(spans[i].first, spans[i - 1].second);
+}
+
+TEST_F(LaunchAndWaitTest, UntrackedRestartsWithoutADelayStillPauseASecond) {
+    mark();
+    writeProfile({{"RESTARTS", "3"}, {"TRACK_SCHEDULED_ITEM", "0"}, {"DELAYSECS", "0"}});
+    EXPECT_GE(run(), 2.0) << "three launches, a second apart";
+    EXPECT_EQ(logLines().size(), 3u);
+    mark();
+    writeProfile({{"RESTARTS", "3"}, {"TRACK_SCHEDULED_ITEM", "1"}, {"DELAYSECS", "0"}});
+    fs::remove(runfiles::executionLog(m_app, 7));
+    EXPECT_LT(run(), 2.0) << "a tracked series waits for its program instead";
+}
+
+TEST_F(LaunchAndWaitTest, ProfileNumbersReadTheSameUnderADecimalCommaLocale) {
+    const char* saved = std::setlocale(LC_ALL, nullptr);
+    const std::string keep = saved ? saved : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not available";
+    // "90.7" would read as 90,7 -> 90 either way; a stop time later today reads as midnight under a comma
+    // locale, which would stop the series after its first launch.
+    mark();
+    writeProfile({{"RESTARTS", "2"}, {"RUNSTOP_ON", "1"}, {"RUNSTOP_DT", profileNumber(Now() + 0.5)}});
+    run();
+    std::setlocale(LC_ALL, keep.c_str());
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(field(lines[0], 27), "FALSE") << "the stop date was not reached";
+    const std::string month = field(lines[0], 3).substr(0, 3);
+    EXPECT_NE(std::string("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec").find(month), std::string::npos)
+        << "English month names in the log: " << field(lines[0], 3);
 }

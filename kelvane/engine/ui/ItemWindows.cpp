@@ -24,15 +24,11 @@ DescriptionZoom::DescriptionZoom(const QString& description, QWidget* parent) : 
     resize(560, 420);
 }
 
-CustomDatesBrowse::CustomDatesBrowse(std::int32_t recNo, QWidget* parent) : QDialog(parent) {
+CustomDatesBrowse::CustomDatesBrowse(const std::vector<std::pair<std::string, std::string>>& rows, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("TFormCustomDatesListBrowse"));
     setWindowTitle(QStringLiteral("Custom List Of Dates And Times"));
     auto* layout = new QVBoxLayout(this);
-    std::vector<std::pair<std::string, std::string>> rows;
-    try {
-        rows = CustomRunDateRows(recNo);
-    } catch (const std::exception&) {
-    }
     m_grid = new QTableWidget(static_cast<int>(rows.size()), 2, this);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Scheduled Run Date And Time"), QStringLiteral("Description")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

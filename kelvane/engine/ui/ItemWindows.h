@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QTableWidget;
 
@@ -18,7 +21,8 @@ public:
 class CustomDatesBrowse : public QDialog {
     Q_OBJECT
 public:
-    CustomDatesBrowse(std::int32_t recNo, QWidget* parent = nullptr);
+    // The rows as CustomRunDateRows gives them.
+    CustomDatesBrowse(const std::vector<std::pair<std::string, std::string>>& rows, QWidget* parent = nullptr);
     QTableWidget* grid() const { return m_grid; }
 
 private:

@@ -95,6 +95,7 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
 
     TRecSchedOptions stored;
     try {
+        SyncRunAtPCStartup(AppDir());
         stored = GetOptions();
     } catch (const std::exception&) {
     }

@@ -232,7 +232,8 @@ void MainWindow::buildCentralArea() {
                                       "Right click an item for the commands on it."));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &MainWindow::showGridMenu);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    // selectionChanged comes once the selection holds the clicked row (currentRowChanged comes before it).
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedItemInfo(); });
     layout->addWidget(m_grid, 1);
 
@@ -258,12 +259,7 @@ void MainWindow::buildCentralArea() {
     connect(m_docButton, &QPushButton::clicked, this, &MainWindow::documentationOfSelected);
     m_customDatesButton = new QPushButton(QStringLiteral("Custom Dates List"), panel);
     m_customDatesButton->setToolTip(QStringLiteral("List the dates and times the selected item runs at."));
-    connect(m_customDatesButton, &QPushButton::clicked, this, [this] {
-        if (const int i = selectedEntry()) {
-            CustomDatesBrowse browse(m_list.entry(i).recNo, this);
-            browse.exec();
-        }
-    });
+    connect(m_customDatesButton, &QPushButton::clicked, this, &MainWindow::customDatesOfSelected);
     m_endRestartsButton = new QPushButton(QStringLiteral("End Restarts"), panel);
     m_endRestartsButton->setToolTip(m_endRestartsAction->toolTip());
     connect(m_endRestartsButton, &QPushButton::clicked, this, &MainWindow::endRestartsOfSelected);
@@ -320,6 +316,7 @@ bool MainWindow::startup() {
 
     TRecSchedOptions options;
     try {
+        SyncRunAtPCStartup(AppDir());
         options = GetOptions();
     } catch (const std::exception&) {
         // an unreadable settings table leaves the defaults
@@ -485,8 +482,10 @@ void MainWindow::handleMessage(const QString& line) {
         }
         refreshList(104);
         updateClock();
-    } else if (ApplyChangeMessage(m_list, line.toStdString())) {
+    } else if (const int hidden = m_list.itemsNotShown(); ApplyChangeMessage(m_list, line.toStdString())) {
         listChanged();
+        if (m_list.itemsNotShown() > hidden)
+            showItemsNotShown();
     } else if (line == QLatin1String("mor-kelvane")) {
         toggleStealth();
         if (isVisible()) {
@@ -506,13 +505,19 @@ void MainWindow::refreshList(int code, const std::vector<std::int32_t>& recNos) 
     if (result.tableUnavailable) {
         m_dueCheck.reloadPending = true; // the due check reloads the list as soon as the table is back
         tableUnavailable();
-    } else if (result.itemsNotShown > 0) {
-        showWarning(QStringLiteral("The list holds %1 scheduled items; %2 further item(s) are not shown and do "
-                                   "not run.")
-                        .arg(ScheduleList::kMaxItems)
-                        .arg(result.itemsNotShown));
     }
     listChanged();
+    if (result.itemsNotShown > 0)
+        showItemsNotShown();
+}
+
+void MainWindow::showItemsNotShown() {
+    if (m_list.itemsNotShown() <= 0)
+        return;
+    showWarning(QStringLiteral("The list holds %1 scheduled items; %2 further item(s) are not shown and do "
+                               "not run.")
+                    .arg(ScheduleList::kMaxItems)
+                    .arg(m_list.itemsNotShown()));
 }
 
 void MainWindow::tableUnavailable() {
@@ -602,10 +607,36 @@ void MainWindow::showGridMenu(const QPoint& position) {
 }
 
 void MainWindow::suspendSelected() {
-    if (const int index = selectedEntry()) {
-        SuspendOrResume(m_list, index);
-        listChanged();
+    const int index = selectedEntry();
+    if (!index)
+        return;
+    const std::int32_t recNo = m_list.entry(index).recNo;
+    const bool suspending = m_list.entry(index).activeFlag != "N";
+    try {
+        SuspendOrResume(m_list, recNo);
+    } catch (const std::exception& e) {
+        commandFailed(suspending ? "suspended" : "resumed", e);
     }
+    listChanged();
+}
+
+void MainWindow::commandFailed(const char* what, const std::exception& cause) {
+    MessageBoxes::information(this, q(ItemCommandFailure(what, cause)));
+}
+
+void MainWindow::customDatesOfSelected() {
+    const int index = selectedEntry();
+    if (!index)
+        return;
+    std::vector<std::pair<std::string, std::string>> rows;
+    try {
+        rows = CustomRunDateRows(m_list.entry(index).recNo);
+    } catch (const std::exception& e) {
+        commandFailed("read", e);
+        return;
+    }
+    CustomDatesBrowse browse(rows, this);
+    browse.exec();
 }
 
 void MainWindow::deleteSelected() {
@@ -623,12 +654,20 @@ void MainWindow::deleteSelected() {
         MessageBoxes::information(this, q(*refusal));
         return;
     }
+    // The item confirmed is the one deleted, wherever the list has moved it while the question was open.
+    const std::int32_t recNo = m_list.entry(index).recNo;
     QString question = q(ConfirmItemDeletionText(m_list.entry(index).title));
     question.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (MessageBoxes::question(this, QStringLiteral("Confirm Deletion Of Selected Item"), question) !=
         MessageBoxes::Yes)
         return;
-    DeleteListedItem(m_list, index);
+    try {
+        DeleteListedItem(m_list, recNo);
+    } catch (const std::exception& e) {
+        listChanged();
+        commandFailed("deleted", e);
+        return;
+    }
     clearInformationPanel();
     m_grid->clearSelection();
     listChanged();
@@ -641,18 +680,25 @@ void MainWindow::duplicateSelected() {
     const std::int32_t original = m_list.entry(index).recNo;
     std::int32_t copy = 0;
     try {
-        copy = DuplicateListedItem(m_list, index, m_panelDescription);
+        copy = DuplicateListedItem(m_list, original, m_panelDescription);
     } catch (const std::exception& e) {
-        MessageBoxes::information(this, q(e.what()));
+        commandFailed("duplicated", e);
         return;
     }
     listChanged();
+    showItemsNotShown();
     MessageBoxes::information(this, q(DuplicatedMessage(original, copy)));
 }
 
 void MainWindow::documentationOfSelected() {
-    if (const int index = selectedEntry())
+    const int index = selectedEntry();
+    if (!index)
+        return;
+    try {
         OpenDocumentation(m_list.entry(index).recNo);
+    } catch (const std::exception& e) {
+        commandFailed("read", e);
+    }
 }
 
 void MainWindow::runSelected() {
@@ -683,10 +729,16 @@ void MainWindow::endRestartsOfSelected() {
     const int index = selectedEntry();
     if (!index)
         return;
+    const std::int32_t recNo = m_list.entry(index).recNo;
     if (MessageBoxes::question(this, QStringLiteral("Kelvane"), QString::fromLatin1(kEndRestartsQuestion)) !=
         MessageBoxes::Yes)
         return;
-    if (EndRestarts(m_list.entry(index).recNo)) {
+    bool ended = false;
+    try {
+        ended = EndRestarts(recNo);
+    } catch (const std::exception&) {
+    }
+    if (ended) {
         showSelectedItemInfo();
         MessageBoxes::information(this, QString::fromLatin1(kRestartsEnded));
     } else {

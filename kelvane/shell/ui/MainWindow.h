@@ -8,6 +8,7 @@
 #include "shell/ShellRules.h"
 
 #include <QMainWindow>
+#include <exception>
 #include <memory>
 
 class QAction;
@@ -64,6 +65,7 @@ public:
     // Item commands of the main window.
     void suspendSelected();
     void deleteSelected();
+    void customDatesOfSelected();
     void duplicateSelected();
     void documentationOfSelected();
     void runSelected();
@@ -107,6 +109,10 @@ private:
     void packScheduleTableWithNotice();
     void showOperationInformation();
     void refreshList(int code, const std::vector<std::int32_t>& recNos = {});
+    // The warning that the list cannot hold every item, when it cannot.
+    void showItemsNotShown();
+    // One message for an item command that met a table error; the list stays as it was.
+    void commandFailed(const char* what, const std::exception& cause);
     void showSelectedItemInfo();
     void showGridMenu(const QPoint& position);
     void updateToolStates();

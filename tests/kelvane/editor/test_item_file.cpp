@@ -72,6 +72,18 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
              Case{"[ITEM]\nDESC=\"open\n", "Unreadable quoted value of DESC on line 2"},
              Case{"[ITEM]\nTYP_SC=4\nO_YR_MT=4\nO_YR_DAY=31\n",
                   "The value of O_YR_DAY on line 4 is not a day of month 4"},
+             // Keys the save would overwrite for this item.
+             Case{"[ITEM]\nTYP_SC=3\nO_DAY_EXCL=17\n",
+                  "O_DAY_EXCL on line 3: weekdays are excluded only for daily items (TYP_SC=1) and intervals of "
+                  "minutes, hours or days (TYP_SC=5 with TI_UNIT 1 to 3); this item would lose them"},
+             Case{"[ITEM]\nTYP_SC=5\nTI_UNIT=4\nO_DAY_EXCL=1\n",
+                  "O_DAY_EXCL on line 4: weekdays are excluded only for daily items (TYP_SC=1) and intervals of "
+                  "minutes, hours or days (TYP_SC=5 with TI_UNIT 1 to 3); this item would lose them"},
+             Case{"[ITEM]\nMAXRUNTIME=60\nINFINIWAIT=Y\n",
+                  "INFINIWAIT on line 3: follows MAXRUNTIME (Y when MAXRUNTIME is 0, no time limit; N otherwise)"},
+             Case{"[ITEM]\nPREC_EXIST=Y\n", "PREC_EXIST on line 2: follows FEXIST_AND and FEXIST_OR (Y when either is Y)"},
+             Case{"[ITEM]\nWAV_PLAY=\n",
+                  "The value of WAV_PLAY on line 2 must be b (play before the run) or a (play during it)"},
          }) {
         TSchedRecord r;
         const TSchedRecord before = r;

@@ -1,6 +1,7 @@
 // Saving an item: the checks in their order with their texts, the removals, and the row written.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "dbf/DbfTable.h"
 #include "editor/ItemSave.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
@@ -47,6 +48,12 @@ TEST_F(ItemSaveTest, RefusalsInTheirOrderWithTheirTexts) {
         std::string startOfMessage;
     };
     const Case cases[] = {
+        {"a line break in the title", [](TSchedRecord&, EditorValues& v) { v.title = "two\nlines"; },
+         "The Title box holds a line break, a tab or another control character"},
+        {"a tab in the parameters", [](TSchedRecord&, EditorValues& v) { v.parameters = "a\tb"; },
+         "The Item Parameters box holds a line break"},
+        {"a CR in the drive", [](TSchedRecord& r, EditorValues&) { r.DRIVE1 = "/mnt\rTITLE=x"; },
+         "The Directory On Disk Drive To Perform Minimum Disk Space Check box holds a line break"},
         {"another user's item", [](TSchedRecord& r, EditorValues&) { r.AUTHOR = "alice"; },
          "Your user id, bob, does not have proper authority to modify this scheduled task.  Only the owner of user "
          "id alice may modify this scheduled task."},
@@ -239,4 +246,66 @@ TEST_F(ItemSaveTest, NewItemDefaultsAndAbandoning) {
     EXPECT_EQ(countRows(ReqFilesExistAndPath(), 9), 0u);
     EXPECT_EQ(countRows(FilesToPrintPath(), 9), 0u);
     EXPECT_FALSE(std::filesystem::exists(MessageFilePath(9)));
+}
+
+TEST_F(ItemSaveTest, AStaleEditIsRefusedAndOtherWritersAreKept) {
+    EditorValues v;
+    TSchedRecord r = fresh(1, v);
+    ASSERT_TRUE(SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow).saved);
+    TSchedRecord loaded;
+    SchedItemGet(1, loaded);
+    // Two editors read revision 1; the first saves, the second must not write back its stale columns.
+    TSchedRecord first = loaded, second = loaded;
+    EditorValues v1 = ValuesFromRecord(first, EditorMode::Edit), v2 = v1;
+    v1.title = "First";
+    ASSERT_TRUE(SaveScheduledItem(EditorMode::Edit, 1, first, v1, admin, kNow, &loaded).saved);
+    v2.title = "Second";
+    const SaveResult stale = SaveScheduledItem(EditorMode::Edit, 1, second, v2, admin, kNow, &loaded);
+    EXPECT_FALSE(stale.saved);
+    EXPECT_NE(stale.message.find("changed by another user or program after you opened it"), std::string::npos);
+    TSchedRecord stored;
+    SchedItemGet(1, stored);
+    EXPECT_EQ(stored.TITLE, "First");
+
+    // Suspending and the launch's run count are not saves: an open editor keeps them.
+    SchedItemSetActive(1, false);
+    stored.TTLPRERUN = 4;
+    SchedItemUpdateForLaunch(stored);
+    TSchedRecord third = stored;
+    third.ACTIVE = true; // as the editor read it before the suspend
+    third.TTLPRERUN = 0;
+    const TSchedRecord readBefore = third;
+    EditorValues v3 = ValuesFromRecord(third, EditorMode::Edit);
+    v3.title = "Third";
+    ASSERT_TRUE(SaveScheduledItem(EditorMode::Edit, 1, third, v3, admin, kNow, &readBefore).saved);
+    SchedItemGet(1, stored);
+    EXPECT_EQ(stored.TITLE, "Third");
+    EXPECT_FALSE(stored.ACTIVE) << "the suspend made meanwhile stays";
+    EXPECT_EQ(stored.TTLPRERUN, 4) << "the count made meanwhile stays";
+}
+
+TEST_F(ItemSaveTest, AFailedWriteChangesNothingAndSaysWhy) {
+    EditorValues v;
+    TSchedRecord r = fresh(1, v);
+    ASSERT_TRUE(SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow).saved);
+    const std::string before = test::readText(ScheduleTablePath());
+    TSchedRecord loaded;
+    SchedItemGet(1, loaded);
+    EditorValues edit = ValuesFromRecord(loaded, EditorMode::Edit);
+    edit.title = "Changed";
+    {
+        dbf::Table held(ScheduleTablePath());
+        held.open();
+        TSchedRecord w = loaded;
+        const SaveResult locked = SaveScheduledItem(EditorMode::Edit, 1, w, edit, admin, kNow, &loaded);
+        EXPECT_FALSE(locked.saved);
+        EXPECT_EQ(locked.message, "Record already in use!");
+    }
+    EXPECT_EQ(test::readText(ScheduleTablePath()), before) << "byte for byte as it was";
+    TSchedRecord w = loaded;
+    w.FILE_SIZE = 1e30; // does not fit its column: the row fails half-way through its columns
+    const SaveResult failed = SaveScheduledItem(EditorMode::Edit, 1, w, edit, admin, kNow, &loaded);
+    EXPECT_FALSE(failed.saved);
+    EXPECT_NE(failed.message.find("FILE_SIZE"), std::string::npos) << failed.message;
+    EXPECT_EQ(test::readText(ScheduleTablePath()), before) << "no half-written row";
 }

@@ -2,6 +2,8 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "RunFiles.h"
+#include "MORApolloHelpers.h"
+#include "editor/DateLists.h"
 #include "engine/DueCheck.h"
 #include "store/SchedItemInfo.h"
 
@@ -119,4 +121,86 @@ TEST_F(DueCheckTest, FirstChecksAreNeverLateAndSuspendedItemsNeverStart) {
     const DueCheckResult first = RunDueCheck(m_list, m_state, at(9, 0, 1), [](std::int32_t) {});
     EXPECT_FALSE(first.late);
     EXPECT_TRUE(first.dispatched.empty()) << "suspended";
+}
+
+TEST_F(DueCheckTest, AFailedLaunchNeverStopsTheCheck) {
+    for (int n = 1; n <= 3; ++n)
+        daily(n, 9, 0);
+    m_clock.set(at(8, 59, 50));
+    m_list.RefreshScheduleList(102);
+    std::vector<std::int32_t> tried;
+    m_clock.set(at(9, 0, 3));
+    const DueCheckResult result = RunDueCheck(m_list, m_state, at(9, 0, 3), [&](std::int32_t n) {
+        tried.push_back(n);
+        if (n == 2)
+            throw EngineError("Table is locked by another program: ScheduleTable.dbf");
+    });
+    EXPECT_EQ(tried, (std::vector<std::int32_t>{1, 2, 3})) << "the items after the failed one still ran";
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(IsoDateTime(m_list.entry(m_list.FindListEntry(n)).nextRun), "2026-12-15 09:00:00")
+            << "every queued entry moved on, item " << n;
+    EXPECT_EQ(m_state.lastCheckTime, at(9, 0, 3));
+    EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch Of Item 2^Table is "
+                                               "locked"),
+              std::string::npos);
+}
+
+TEST_F(DueCheckTest, AnUnreadableTableIsTriedAgainAndTheListReloadedWhenItIsBack) {
+    daily(1, 9, 0);
+    daily(2, 9, 2);
+    m_clock.set(at(8, 59, 50));
+    m_list.RefreshScheduleList(102);
+    std::vector<std::int32_t> started;
+    auto launch = [&](std::int32_t n) { started.push_back(n); };
+    {
+        dbf::Table held(ScheduleTablePath()); // another program holds the table across the due minute
+        held.open();
+        m_clock.set(at(9, 0, 3));
+        const DueCheckResult due = RunDueCheck(m_list, m_state, at(9, 0, 3), launch);
+        EXPECT_TRUE(due.refresh.tableUnavailable);
+        EXPECT_TRUE(m_state.reloadPending);
+        m_clock.set(at(9, 0, 13));
+        EXPECT_TRUE(RunDueCheck(m_list, m_state, at(9, 0, 13), launch).refresh.tableUnavailable) << "still held";
+        EXPECT_EQ(m_list.count(), 2) << "a failed reload keeps the list";
+    }
+    m_clock.set(at(9, 1, 3));
+    const DueCheckResult back = RunDueCheck(m_list, m_state, at(9, 1, 3), launch);
+    EXPECT_TRUE(back.reloaded);
+    EXPECT_FALSE(m_state.reloadPending);
+    EXPECT_EQ(IsoDateTime(m_list.entry(m_list.FindListEntry(1)).nextRun), "2026-12-15 09:00:00")
+        << "no entry stays on a minute that has passed";
+    m_clock.set(at(9, 2, 3));
+    RunDueCheck(m_list, m_state, at(9, 2, 3), launch);
+    EXPECT_EQ(started, (std::vector<std::int32_t>{1, 2})) << "the check goes on by itself";
+}
+
+TEST_F(DueCheckTest, CustomDateItemsKeepRunningAfterARun) {
+    struct Case {
+        const char* name;
+        TDateTime entry;
+        const char* next;
+    };
+    std::int32_t number = 0;
+    for (const Case& c : {Case{"whole December at 09:00", EncodeDateTime({kWholeMonthYear, 12, 1, 9, 0, 0, 0}),
+                               "2026-12-15 09:00:00"},
+                          Case{"every 14 December at 09:00", EncodeDateTime({kMonthDayYear, 12, 14, 9, 0, 0, 0}),
+                               "2027-12-14 09:00:00"}}) {
+        SCOPED_TRACE(c.name);
+        // An item of its own per case: the minute's run markers of the case before stay.
+        const std::int32_t recNo = ++number;
+        SchedItemDelete(recNo - 1);
+        TSchedRecord custom = makeItem(recNo, "Custom");
+        custom.TYP_SC = 66;
+        custom.INCLDTLIST = true;
+        insertItem(custom);
+        appendRow(DatesToIncludeForRecNoPath(),
+                  {{"REC_NO", std::to_string(recNo)}, {"INCLUDE_DT", std::to_string(c.entry)}});
+        m_list = ScheduleList{};
+        m_state = DueCheckState{};
+        EXPECT_EQ(checks(at(8, 59, 50), {at(9, 0, 3), at(9, 0, 13)}), (std::vector<std::int32_t>{recNo}));
+        EXPECT_EQ(IsoDateTime(m_list.entry(1).nextRun), c.next);
+        m_clock.set(at(9, 0, 40));
+        m_list.RefreshScheduleList(104); // a reload in the minute that ran keeps it done
+        EXPECT_EQ(IsoDateTime(m_list.entry(1).nextRun), c.next);
+    }
 }

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "Words.h"
 #include "engine/ScheduleList.h"
 #include "store/SchedItemInfo.h"
 
@@ -167,6 +168,34 @@ TEST_F(ScheduleListTest, SortOrdersAndPlacements) {
         list.RefreshScheduleList(102);
         EXPECT_EQ(order(list), c.expected) << "order " << c.s.order << (c.s.ascending ? " up" : " down");
     }
+}
+
+TEST_F(ScheduleListTest, TitlesCompareFieldByFieldWithoutCase) {
+    auto add = [&](std::int32_t n, const std::string& title, TDateTime when) {
+        TSchedRecord r = makeItem(n, title);
+        r.TYP_SC = 0;
+        r.O_DT_DT = when;
+        r.SC_BG_DT = at(2026, 1, 1);
+        insertItem(r);
+    };
+    // A title that is a prefix of another comes first; equal titles (but for case, in any script) go by
+    // their next run as a date-time, then by record number.
+    add(1, "Job5", at(2026, 12, 14, 9));
+    add(2, "Job1", at(2026, 12, 14, 9));
+    add(3, "job", at(2027, 1, 2, 9));
+    add(4, "JOB", at(2026, 12, 31, 9));
+    add(5, "ÄPFEL", at(2026, 12, 20, 9));
+    add(6, "äpfel", at(2026, 12, 19, 9));
+    add(7, "Zeta", at(2026, 12, 14, 9));
+    add(8, "job", at(2027, 1, 2, 9));
+    ScheduleList list;
+    list.sort = {2, true, 3, 3, 3};
+    list.RefreshScheduleList(102);
+    EXPECT_EQ(order(list), (std::vector<std::int32_t>{4, 3, 8, 2, 1, 7, 6, 5}));
+    list.sort.ascending = false;
+    list.SortScheduleList();
+    EXPECT_EQ(order(list), (std::vector<std::int32_t>{5, 6, 7, 1, 2, 8, 3, 4}));
+    EXPECT_EQ(foldCase("ÄPFEL Σ"), foldCase("äpfel σ"));
 }
 
 TEST_F(ScheduleListTest, SortSettingsLiveInConfigIni) {

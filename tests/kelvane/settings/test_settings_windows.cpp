@@ -121,14 +121,14 @@ private slots:
         QCOMPARE(stored.DateAndClockDisplayOption, 11);
         QCOMPARE(stored.L234I, CurrentUser().userId);
         QCOMPARE(CurrentDisplayFormats().nextRun, NextRunFormat(9));
-        QVERIFY(fs::exists(m_dir->file("config/autostart/KelvaneStart.desktop")));
+        QVERIFY(AutostartEntryExists(AppDir()));
 
         std::string again = "N";
         OptionsDialog reopened(again);
         QCOMPARE(reopened.form(), OptionsFormFrom(stored));
         box(reopened, "runAtStartup")->setChecked(false);
         reopened.findChild<QPushButton*>("ok")->click();
-        QVERIFY(!fs::exists(m_dir->file("config/autostart/KelvaneStart.desktop")));
+        QVERIFY(!AutostartEntryExists(AppDir()));
 
         // Cancel saves nothing.
         OptionsDialog cancelled(again);
@@ -163,7 +163,24 @@ private slots:
         dialog.findChild<QPushButton*>("ok")->click();
         QCOMPARE(MessageBoxes::shown().size(), 1);
         QVERIFY(MessageBoxes::shown().first().startsWith("Kelvane could not be set to start when the PC starts up"));
-        QCOMPARE(GetOptions().SchedulerRunAtPCStartup, std::string("TRUE")); // the choice is stored all the same
+        // The option tells the truth: there is no entry.
+        QCOMPARE(GetOptions().SchedulerRunAtPCStartup, std::string("FALSE"));
+    }
+
+    void theStartUpOptionFollowsTheRealEntry() {
+        // Stored TRUE, but nothing starts Kelvane with the PC: the dialog shows it unchecked.
+        PutSetting("OPTIONS", "SchedulerRunAtPCStartup", "TRUE");
+        {
+            std::string exitConfirm = "Y";
+            OptionsDialog dialog(exitConfirm);
+            QVERIFY(!box(dialog, "runAtStartup")->isChecked());
+        }
+        QCOMPARE(GetOptions().SchedulerRunAtPCStartup, std::string("FALSE"));
+        QVERIFY(SetRunAtPCStartup(AppDir(), true)); // as made by an earlier start, say
+        std::string exitConfirm = "Y";
+        OptionsDialog dialog(exitConfirm);
+        QVERIFY(box(dialog, "runAtStartup")->isChecked());
+        QCOMPARE(GetOptions().SchedulerRunAtPCStartup, std::string("TRUE"));
     }
 
     void theSortDialogAppliesAndStaysOpen() {

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
+#include "RuntimeDir.h"
 #include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
@@ -12,6 +13,7 @@
 #include "shell/StartupChecks.h"
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -63,6 +65,22 @@ TEST_F(ShellLogicTest, WorkFoldersLoseTheirFilesButKeepTheirSubFolders) {
     fs::remove_all(PreCmdsWorkAreaDir());
     EmptyWorkFolders();
     EXPECT_FALSE(fs::exists(PreCmdsWorkAreaDir())) << "a missing work folder is not created";
+}
+
+TEST_F(ShellLogicTest, FilesOfRunsStillInProgressSurviveARestart) {
+    setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+    for (const char* name : {"12_EP.INI", "12_PRNLIST.TXT", "120_EP.INI", "3_EP.INI", "x12_EP.INI"})
+        test::writeText(ExecProfilesDir() + "/" + name, "x");
+    {
+        TitleHold controller(m_app, "MOR CONTROLLER ID: 12"); // item 12's run goes on while kelvane restarts
+        EmptyWorkFolders();
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(ExecProfilesDir()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"12_EP.INI", "12_PRNLIST.TXT"}));
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(ShellLogicTest, StartupChecksReportTheFirstMissingFileOnly) {
@@ -143,16 +161,31 @@ TEST_F(ShellLogicTest, OperationRecordsOfAnOrderlyRunAndOfAKilledOne) {
     (void)killed;
 }
 
-TEST_F(ShellLogicTest, AutostartEntry) {
+TEST_F(ShellLogicTest, AutostartEntryPerApplicationFolder) {
     setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
-    ASSERT_TRUE(SetRunAtPCStartup("/opt/my apps/kelvane", true));
-    const std::string entry = test::readText(AutostartEntryPath());
-    EXPECT_EQ(AutostartEntryPath(), m_dir.file("config") + "/autostart/KelvaneStart.desktop");
+    const std::string a = "/opt/my apps/kelvane", b = m_dir.file("b");
+    fs::create_directories(b);
+    ASSERT_TRUE(SetRunAtPCStartup(a, true));
+    const std::string entry = test::readText(AutostartEntryPath(a));
+    EXPECT_EQ(fs::path(AutostartEntryPath(a)).parent_path(), m_dir.file("config") + "/autostart");
     EXPECT_NE(entry.find("Exec=\"/opt/my apps/kelvane/KelvaneStart\" \"/opt/my apps/kelvane\" /S:N\n"),
               std::string::npos)
         << entry;
-    EXPECT_TRUE(SetRunAtPCStartup("/opt/my apps/kelvane", false));
-    EXPECT_FALSE(fs::exists(AutostartEntryPath()));
+    EXPECT_NE(AutostartEntryPath(a), AutostartEntryPath(b)) << "each folder has its own entry";
+    EXPECT_EQ(AutostartEntryPath(a + "/"), AutostartEntryPath(a));
+
+    // A relative folder is written as its absolute path, and names the same entry.
+    const fs::path before = fs::current_path();
+    fs::current_path(m_dir.path());
+    ASSERT_TRUE(SetRunAtPCStartup("b", true));
+    fs::current_path(before);
+    EXPECT_NE(test::readText(AutostartEntryPath(b)).find("Exec=\"" + b + "/KelvaneStart\" \"" + b + "\""),
+              std::string::npos);
+    EXPECT_TRUE(AutostartEntryExists(b));
+
+    EXPECT_TRUE(SetRunAtPCStartup(b, false));
+    EXPECT_FALSE(AutostartEntryExists(b));
+    EXPECT_TRUE(AutostartEntryExists(a)) << "removing B's entry leaves A's";
     EXPECT_TRUE(SetRunAtPCStartup("/x", false)) << "nothing to remove is no failure";
     unsetenv("XDG_CONFIG_HOME");
 }
