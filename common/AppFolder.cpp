@@ -88,6 +88,13 @@ InstallReport installAppFolder(const std::string& dirIn, const std::string& prog
         // The folder holds the scheduler's settings and the table password: private to the user.
         ::chmod(dir.c_str(), 0700);
         report.created.push_back(".");
+    } else if (struct stat st{}; ::stat(dir.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
+        // A folder that was there already is made private too: it will hold the settings and the password.
+        if (::chmod(dir.c_str(), st.st_mode & 0700) == 0)
+            report.madePrivate = true;
+        else
+            report.problems.push_back("cannot make the folder private to its owner: " +
+                                      std::error_code(errno, std::generic_category()).message());
     }
 
     for (const auto& folder : installedFolders()) {

@@ -13,6 +13,7 @@ struct InstallReport {
     std::vector<std::string> programs; // programs copied or brought up to date
     std::vector<std::string> problems; // things that could not be set up
     std::size_t alreadyPresent = 0;
+    bool madePrivate = false; // an existing folder others could read or enter was made private (0700)
 };
 
 // Prepares an application folder: the programs found in `programsFrom`, the folders of the data directory,

@@ -19,6 +19,8 @@ int initCommand(const Command& self, Context& ctx, const std::vector<std::string
     const std::string dir = fs::absolute(args[0]).lexically_normal().string();
     for (const auto& p : report.problems)
         ctx.err << "kelvanectl: " << p << "\n";
+    if (report.madePrivate)
+        ctx.out << "The folder " << dir << " was open to other users; it is now private to you (mode 0700).\n";
     ctx.out << "Application folder " << dir << ": " << report.created.size() << " created, "
             << report.alreadyPresent << " already present, " << report.programs.size() << " program(s) installed\n";
     return report.problems.empty() ? 0 : 1;

@@ -81,6 +81,24 @@ TEST(Kelvanectl, InitThenDumpEveryTable) {
     EXPECT_NE(missing.err.find("no such table"), std::string::npos);
 }
 
+TEST(Kelvanectl, InitMakesAnExistingFolderPrivate) {
+    test::TempDir dir;
+    const std::string app = dir.file("shared");
+    fs::create_directories(app);
+    fs::permissions(app, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    Result init = runCtl({"init", app});
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(fs::status(app).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_NE(init.out.find("it is now private to you (mode 0700)"), std::string::npos) << init.out;
+    for (const char* file : {"/config.ini", "/Database/ScheduleTable.dbf", "/OpLogs/OpLog1.txt"})
+        EXPECT_EQ(fs::status(app + file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none)
+            << file;
+    Result again = runCtl({"init", app});
+    EXPECT_EQ(again.out.find("private"), std::string::npos) << "said only when it changed something";
+}
+
 TEST(Kelvanectl, DumpReadsATableOfAnotherFolderByPath) {
     test::TempDir dir;
     ASSERT_EQ(runCtl({"init", dir.file("one")}).status, 0);
@@ -109,4 +127,23 @@ TEST(Kelvanectl, TheProgramCopiesItselfIntoTheFolderAndDefaultsToIt) {
     EXPECT_EQ(dump.status, 0);
     EXPECT_EQ(dump.out, "REC_NO\n0\n") << "without --appdir the program's own folder is used";
     EXPECT_EQ(runProgram(app + "/kelvanectl nonsense").status, 2);
+}
+
+TEST(Kelvanectl, DatesOnScreenFollowTheUsersLocaleAndFilesDoNot) {
+    test::TempDir dir;
+    const std::string app = dir.file("app");
+    ASSERT_EQ(runCtl({"init", app}).status, 0);
+    const std::string ctl = test::binDir() + "/kelvanectl --appdir " + app + " --user Administrator ";
+    test::writeText(dir.file("item.ini"), "[ITEM]\nTITLE=Daily\nCOMMAND=/bin/true\nO_DAY_TM=10:07\n");
+    ASSERT_EQ(runProgram(ctl + "add " + dir.file("item.ini")).status, 0);
+    ASSERT_EQ(runProgram(ctl + "options NextRunDisplayOption=0").status, 0);
+    const std::string nextRun = "next-run 1 --at '2026-12-14 10:00:10'";
+    EXPECT_EQ(runProgram("LC_ALL=C " + ctl + nextRun).out, "Mon, Dec 14, 2026 10:07 am\t2026-12-14 10:07:00\n");
+    const Result german = runProgram("LC_ALL=de_DE.UTF-8 " + ctl + nextRun);
+    if (german.out.find("Mon,") != std::string::npos)
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not available here";
+    EXPECT_EQ(german.out, "Mo, Dez 14, 2026 10:07 am\t2026-12-14 10:07:00\n");
+    const Result exported = runProgram("LC_ALL=de_DE.UTF-8 " + ctl + "export 1");
+    EXPECT_NE(exported.out.find("O_DAY_TM=10:07\n"), std::string::npos) << exported.out;
+    EXPECT_EQ(exported.out.find("Dez"), std::string::npos) << "files stay locale-free";
 }

@@ -186,3 +186,29 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     EXPECT_EQ(runs["single"].size(), 2u) << "09:00 and 09:02; 09:01 was refused while the first run went on";
     EXPECT_EQ(runs["many"].size(), 3u) << "09:00, 09:01 and 09:02";
 }
+
+TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWithTheirLimit) {
+    TSchedRecord twice = item(10, "twice", "600");
+    twice.INFINIWAIT = false;
+    twice.MAXRUNTIME = 2;
+    twice.MULT_INST = true;
+    insertItem(twice);
+    // Started as a user with a German locale would start them: numbers there are written 1,5.
+    const std::vector<std::string> environment = {"LC_ALL=de_DE.UTF-8", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                                  "QT_QPA_PLATFORM=offscreen",
+                                                  "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    const std::vector<std::string> run = {test::binDir() + "/kelvanectl", "--appdir", m_app, "--user",
+                                          "Administrator", "run", "10"};
+    test::Child first = test::spawn(run, environment, m_dir.file("first.log"));
+    ASSERT_EQ(first.wait(30000), 0) << test::readText(m_dir.file("first.log"));
+    test::waitUntil([] { return false; }, 1000);
+    test::Child second = test::spawn(run, environment, m_dir.file("second.log"));
+    ASSERT_EQ(second.wait(30000), 0) << test::readText(m_dir.file("second.log"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return logLines(10).size() == 2; }, 60000))
+        << "both launches ran and were logged";
+    EXPECT_EQ(spans()["twice"].size(), 2u);
+    EXPECT_EQ(field(10, 26), (std::vector<std::string>{"TRUE", "TRUE"})) << "each stopped at its limit of 2 s";
+    for (const auto& line : logLines(10))
+        EXPECT_EQ(line.find("Dez"), std::string::npos) << "run files are written the same under any locale: " << line;
+}

@@ -208,6 +208,7 @@ void MainWindow::buildCentralArea() {
     m_warningPanel->setStyleSheet(QStringLiteral("#WarningPanel { background: #ffe08a; border: 1px solid #c08000; }"));
     auto* warningLayout = new QHBoxLayout(m_warningPanel);
     m_warning = new QLabel(m_warningPanel);
+    m_warning->setObjectName(QStringLiteral("WarningText"));
     m_warning->setWordWrap(true);
     auto* warningOk = new QPushButton(QStringLiteral("OK"), m_warningPanel);
     connect(warningOk, &QPushButton::clicked, m_warningPanel, &QWidget::hide);
@@ -240,8 +241,11 @@ void MainWindow::buildCentralArea() {
     auto* panel = new QGroupBox(QStringLiteral("Selected Item"), central);
     auto* form = new QFormLayout(panel);
     m_recNo = new QLabel(panel);
+    m_recNo->setObjectName(QStringLiteral("LabelRecNo"));
     m_author = new QLabel(panel);
+    m_author->setObjectName(QStringLiteral("LabelAuthor"));
     m_command = new QLabel(panel);
+    m_command->setObjectName(QStringLiteral("LabelCommand"));
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_preConditions = new QLabel(panel);
     m_description = new QPlainTextEdit(panel);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 namespace kelvane::ui {
 
@@ -17,6 +18,7 @@ struct TestState {
     bool on = false;
     std::deque<std::pair<MessageBoxes::Answer, bool>> answers;
     QStringList shown;
+    std::function<void()> meanwhile;
 };
 
 TestState& test() {
@@ -26,6 +28,8 @@ TestState& test() {
 
 std::pair<MessageBoxes::Answer, bool> nextAnswer(const QString& text) {
     test().shown << text;
+    if (auto action = std::exchange(test().meanwhile, nullptr))
+        action();
     if (test().answers.empty())
         return {MessageBoxes::Yes, true};
     auto answer = test().answers.front();
@@ -49,6 +53,10 @@ void report(const char* kind, const QString& text) {
 
 } // namespace
 
+void MessageBoxes::whileNextBoxIsOpen(std::function<void()> action) {
+    test().meanwhile = std::move(action);
+}
+
 bool MessageBoxes::headless() {
     if (test().on)
         return false; // a test answers the boxes
@@ -62,6 +70,7 @@ void MessageBoxes::setTestMode(bool on) {
     test().on = on;
     test().answers.clear();
     test().shown.clear();
+    test().meanwhile = nullptr;
 }
 
 void MessageBoxes::queueAnswer(Answer answer, bool keepCheckBox) {

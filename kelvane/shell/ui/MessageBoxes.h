@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -26,6 +27,8 @@ public:
     // kept, when the queue is empty).
     static void setTestMode(bool on);
     static void queueAnswer(Answer answer, bool keepCheckBox = true);
+    // Runs `action` while the next box is open, before it is answered: what happens meanwhile elsewhere.
+    static void whileNextBoxIsOpen(std::function<void()> action);
     static QStringList& shown();
 };
 

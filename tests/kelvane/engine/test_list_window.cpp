@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QProcess>
+#include <QToolBar>
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
@@ -75,6 +77,34 @@ class TestListWindow : public QObject {
         return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color();
     }
     void trigger(MainWindow& w, const char* action) { w.findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
+
+    // As a user: the window on screen, a click on the row of an item, a click on a tool button.
+    std::unique_ptr<MainWindow> shown() {
+        auto window = started();
+        if (window) {
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window.get()))
+                return nullptr;
+        }
+        return window;
+    }
+    QTableView* grid(MainWindow& w) { return w.findChild<QTableView*>(QStringLiteral("ScheduleGrid")); }
+    int rowOf(MainWindow& w, std::int32_t recNo) { return w.scheduleList().FindListEntry(recNo) - 1; }
+    void clickItem(MainWindow& w, std::int32_t recNo) {
+        QTableView* g = grid(w);
+        const QRect cellRect = g->visualRect(g->model()->index(rowOf(w, recNo), 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellRect.center());
+    }
+    void clickTool(MainWindow& w, const char* tool) {
+        auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar"));
+        QWidget* button = bar->widgetForAction(w.findChild<QAction*>(QString::fromLatin1(tool)));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString panelRecNo(MainWindow& w) { return w.findChild<QLabel*>(QStringLiteral("LabelRecNo"))->text(); }
+    bool enabled(MainWindow& w, const char* action) {
+        return w.findChild<QAction*>(QString::fromLatin1(action))->isEnabled();
+    }
 
 private slots:
     void init() {
@@ -200,6 +230,139 @@ private slots:
         SchedItemDelete(2);
         window->handleMessage(QString::fromStdString(DeletedMessage(2)));
         QCOMPARE(window->scheduleList().FindListEntry(2), -1);
+    }
+
+    void thePanelAndTheCommandsFollowTheClickedRow() {
+        auto window = shown();
+        QVERIFY(window);
+        clickItem(*window, 5);
+        QCOMPARE(panelRecNo(*window), QStringLiteral("5"));
+        QVERIFY(enabled(*window, "EndRestartsAction"));
+        QVERIFY(enabled(*window, "DocumentationAction"));
+        clickItem(*window, 1);
+        QCOMPARE(panelRecNo(*window), QStringLiteral("1")); // at once, not the row selected before
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LabelCommand"))->text(), QStringLiteral("/bin/true"));
+        QVERIFY(!enabled(*window, "EndRestartsAction"));
+        QVERIFY(!enabled(*window, "DocumentationAction"));
+        QTest::keyClick(grid(*window), Qt::Key_Down);
+        QCOMPARE(panelRecNo(*window), QStringLiteral("2"));
+        QTest::keyClick(grid(*window), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(panelRecNo(*window), QStringLiteral("5"));
+        QVERIFY(enabled(*window, "EndRestartsAction"));
+
+        // The command acts on the clicked row.
+        clickItem(*window, 2);
+        clickTool(*window, "ToolSuspend");
+        TSchedRecord r;
+        SchedItemGet(2, r);
+        QVERIFY(r.ACTIVE);
+        SchedItemGet(5, r);
+        QVERIFY(r.ACTIVE);
+    }
+
+    void deleteActsOnTheItemConfirmedWhileTheListChanged() {
+        auto window = shown();
+        QVERIFY(window);
+        clickItem(*window, 3);
+        // While the question is open, kelvanectl deletes item 1 and adds item 6: item 3 moves up a row.
+        MessageBoxes::whileNextBoxIsOpen([&] {
+            SchedItemDelete(1);
+            window->handleMessage(QString::fromStdString(DeletedMessage(1)));
+            insert(6, "Added meanwhile");
+            window->handleMessage(QString::fromStdString(RefreshMessage(108, 6)));
+        });
+        MessageBoxes::queueAnswer(MessageBoxes::Yes);
+        clickTool(*window, "ToolDelete");
+        QVERIFY(!SchedItemExists(3));
+        for (std::int32_t kept : {2, 4, 5, 6})
+            QVERIFY(SchedItemExists(kept));
+        QCOMPARE(window->scheduleList().FindListEntry(3), -1);
+        QCOMPARE(window->scheduleList().count(), 4);
+    }
+
+    void endRestartsActsOnTheItemConfirmed() {
+        auto window = shown();
+        QVERIFY(window);
+        CreateRestartMarker(5);
+        clickItem(*window, 5);
+        MessageBoxes::whileNextBoxIsOpen([&] {
+            SchedItemDelete(1);
+            window->handleMessage(QString::fromStdString(DeletedMessage(1)));
+        });
+        clickTool(*window, "ToolEndRestarts");
+        QCOMPARE(MessageBoxes::shown().last(), QString::fromLatin1(kRestartsEnded));
+        QVERIFY(!RestartMarkerExists(5));
+    }
+
+    void commandsOnALockedTableSayWhyAndKeepTheList() {
+        qputenv("KELVANE_LOCK_TIMEOUT_MS", "200");
+        auto window = shown();
+        QVERIFY(window);
+        clickItem(*window, 1);
+        // Another program holds the table of schedules for as long as the commands run.
+        QProcess holder;
+        // -o: the lock stays with flock itself, so that killing it frees the table.
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QString::fromStdString(ScheduleTablePath()),
+                                               QStringLiteral("-c"),
+                                               QStringLiteral("echo held; exec sleep 60")});
+        QVERIFY(holder.waitForReadyRead(5000));
+        const QString before = cell(*window, 0, 2);
+
+        clickTool(*window, "ToolSuspend");
+        QCOMPARE(MessageBoxes::shown().size(), 1);
+        QVERIFY2(MessageBoxes::shown().last().startsWith(
+                     QStringLiteral("The scheduled item could not be suspended: Table is locked by another program")),
+                 qPrintable(MessageBoxes::shown().last()));
+        QCOMPARE(cell(*window, 0, 2), before);
+        QCOMPARE(colour(*window, 0), QColor(Qt::white));
+
+        MessageBoxes::queueAnswer(MessageBoxes::Yes);
+        clickTool(*window, "ToolDelete");
+        QCOMPARE(MessageBoxes::shown().size(), 3); // the question, then one message
+        QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be deleted: ")));
+        QCOMPARE(window->scheduleList().count(), 5);
+        QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup")); // the row stays where it was
+
+        clickTool(*window, "ToolDup");
+        QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be duplicated: ")));
+        QCOMPARE(window->scheduleList().count(), 5);
+        holder.kill();
+        holder.waitForFinished();
+        qunsetenv("KELVANE_LOCK_TIMEOUT_MS");
+
+        clickTool(*window, "ToolSuspend");
+        QCOMPARE(cell(*window, rowOf(*window, 1), 2), QStringLiteral("SUSPENDED"));
+    }
+
+    void aResumedRowTakesTheColourOfItsState() {
+        auto window = shown();
+        QVERIFY(window);
+        clickItem(*window, 4); // a reminder whose one run has passed: WILL NOT RUN, aqua
+        QCOMPARE(colour(*window, rowOf(*window, 4)), QColor(0, 255, 255));
+        clickTool(*window, "ToolSuspend");
+        QCOMPARE(colour(*window, rowOf(*window, 4)), QColor(255, 255, 0));
+        clickTool(*window, "ToolSuspend");
+        QCOMPARE(cell(*window, rowOf(*window, 4), 2), QStringLiteral("WILL NOT RUN"));
+        QCOMPARE(colour(*window, rowOf(*window, 4)), QColor(0, 255, 255)); // not a forced white
+    }
+
+    void aDuplicateBeyondTheLastPlaceWarnsAtOnce() {
+        for (std::int32_t n = 6; n <= ScheduleList::kMaxItems; ++n)
+            insert(n, "Item " + std::to_string(n));
+        auto window = shown();
+        QVERIFY(window);
+        QCOMPARE(window->scheduleList().count(), ScheduleList::kMaxItems);
+        QVERIFY(!window->findChild<QWidget*>(QStringLiteral("WarningPanel"))->isVisible());
+        clickItem(*window, 1);
+        clickTool(*window, "ToolDup");
+        QVERIFY(SchedItemExists(ScheduleList::kMaxItems + 1));
+        QCOMPARE(window->scheduleList().count(), ScheduleList::kMaxItems);
+        // The first items by the order stay.
+        QCOMPARE(window->scheduleList().entry(ScheduleList::kMaxItems).recNo, ScheduleList::kMaxItems);
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("WarningPanel"))->isVisible());
+        QVERIFY(window->findChild<QLabel*>(QStringLiteral("WarningText"))
+                    ->text()
+                    .contains(QStringLiteral("1 further item(s) are not shown")));
     }
 
     void endRestarts() {

@@ -1,0 +1,86 @@
+// Several kelvanectl processes writing the same tables at once.
+#include "AppFixture.h"
+#include "AppPaths.h"
+#include "Processes.h"
+#include "store/SchedItemInfo.h"
+
+#include <map>
+#include <set>
+
+using namespace kelvane;
+
+namespace {
+
+struct Call {
+    std::string kind; // add, duplicate or edit
+    std::string title;
+    std::string log;
+    test::Child child;
+};
+
+} // namespace
+
+class StoreProcessesTest : public test::AppFolderTest {};
+
+TEST_F(StoreProcessesTest, ParallelAddsDuplicatesAndEditsKeepEveryItemAndEveryUpdate) {
+    TSchedRecord first = makeItem(1, "Original");
+    first.COMMAND = "/bin/true";
+    insertItem(first);
+    TSchedRecord before;
+    SchedItemGet(1, before);
+
+    const std::string ctl = test::binDir() + "/kelvanectl";
+    std::vector<Call> calls;
+    for (int k = 0; k < 12; ++k) {
+        Call c;
+        c.kind = k % 3 == 0 ? "add" : k % 3 == 1 ? "duplicate" : "edit";
+        c.title = c.kind + " " + std::to_string(k);
+        c.log = m_dir.file("call" + std::to_string(k) + ".log");
+        const std::string file = m_dir.file("item" + std::to_string(k) + ".ini");
+        test::writeText(file, "[ITEM]\nTITLE=" + c.title + "\nCOMMAND=/bin/true\n");
+        std::vector<std::string> argv = {ctl, "--appdir", m_app, "--user", "Administrator", c.kind};
+        if (c.kind == "add")
+            argv.push_back(file);
+        else if (c.kind == "duplicate")
+            argv.push_back("1");
+        else
+            argv.insert(argv.end(), {"1", file});
+        calls.push_back(std::move(c));
+        calls.back().child = test::spawn(argv, {}, calls.back().log);
+    }
+
+    std::set<std::int32_t> numbers;
+    int edits = 0;
+    for (Call& c : calls) {
+        const int status = c.child.wait(60000);
+        const std::string out = test::readText(c.log);
+        SCOPED_TRACE(c.title + ": " + out);
+        if (c.kind == "edit") {
+            // An edit either lands or is refused because another writer changed the item first.
+            if (status == 0)
+                ++edits;
+            else
+                EXPECT_NE(out.find("changed by another user or program"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        const std::int32_t recNo = std::stoi(out);
+        EXPECT_TRUE(numbers.insert(recNo).second) << "number " << recNo << " printed twice";
+        TSchedRecord item;
+        SchedItemGet(recNo, item);
+        EXPECT_EQ(item.REC_NO, recNo);
+        if (c.kind == "add")
+            EXPECT_EQ(item.TITLE, c.title) << "the printed number is the item that printed it";
+        else
+            EXPECT_EQ(item.COMMAND, "/bin/true");
+    }
+    EXPECT_EQ(numbers.size(), 8u);
+    EXPECT_EQ(numbers.count(1), 0u);
+    EXPECT_EQ(SchedItemNumbers().size(), 9u) << "every item stored once";
+
+    TSchedRecord after;
+    SchedItemGet(1, after);
+    EXPECT_GE(edits, 1);
+    EXPECT_EQ(after.REV_NO, before.REV_NO + edits) << "every edit that said it was saved is in the revision count";
+    EXPECT_EQ(after.TITLE.rfind("edit ", 0), 0u) << after.TITLE;
+}
