@@ -4,6 +4,9 @@
 #include "Processes.h"
 #include "store/SchedItemInfo.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -83,4 +86,31 @@ TEST_F(StoreProcessesTest, ParallelAddsDuplicatesAndEditsKeepEveryItemAndEveryUp
     EXPECT_GE(edits, 1);
     EXPECT_EQ(after.REV_NO, before.REV_NO + edits) << "every edit that said it was saved is in the revision count";
     EXPECT_EQ(after.TITLE.rfind("edit ", 0), 0u) << after.TITLE;
+}
+
+TEST_F(StoreProcessesTest, AnAddKilledAtAnyMomentLeavesWholeItemsOrNone) {
+    const std::string ctl = test::binDir() + "/kelvanectl";
+    test::writeText(m_dir.file("item.ini"), "[ITEM]\nTITLE=Killed or whole\nCOMMAND=/bin/true\nDESC=\"two\\nlines\"\n");
+    std::srand(20261213);
+    for (int round = 0; round < 15; ++round) {
+        test::Child add =
+            test::spawn({ctl, "--appdir", m_app, "--user", "Administrator", "add", m_dir.file("item.ini")});
+        test::waitUntil([] { return false; }, std::rand() % 400);
+        add.kill(SIGKILL);
+        add.wait(10000);
+    }
+    // Whatever was killed where, every stored item is whole, and a later add still gets a new number.
+    const auto numbers = SchedItemNumbers();
+    for (const std::int32_t recNo : numbers) {
+        TSchedRecord item;
+        SchedItemGet(recNo, item);
+        EXPECT_EQ(item.TITLE, "Killed or whole");
+        EXPECT_EQ(item.DESC, "two\nlines");
+    }
+    test::Child last = test::spawn({ctl, "--appdir", m_app, "--user", "Administrator", "add", m_dir.file("item.ini")},
+                                   {}, m_dir.file("last.log"));
+    ASSERT_EQ(last.wait(30000), 0) << test::readText(m_dir.file("last.log"));
+    const std::int32_t recNo = std::stoi(test::readText(m_dir.file("last.log")));
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), recNo), 0);
+    EXPECT_EQ(SchedItemNumbers().size(), numbers.size() + 1);
 }
