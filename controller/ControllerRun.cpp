@@ -154,22 +154,6 @@ void RunPowerCommand(CommandKind kind, int osFamily, const std::string& appDir, 
     }
 }
 
-std::string SoundProblemMessage(const std::string& file) {
-    return "Problem playing sound ( " + file + ") file.  PC is not setup to play sound files or file is missing.";
-}
-
-std::vector<std::string> SoundPlayerCommand(const std::string& file) {
-    const char* configured = std::getenv("KELVANE_SOUND_COMMAND");
-    std::vector<std::string> argv = splitWords(configured && *configured ? configured : "aplay -q");
-    argv.push_back(file);
-    return argv;
-}
-
-bool SoundFileOpens(const std::string& file) {
-    std::error_code ec;
-    return fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
-}
-
 std::optional<std::string> EnterWorkingDirectory(const std::string& folder, const std::string& title) {
     const std::string dir = trimmed(folder);
     if (dir.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundCommand.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,13 +50,6 @@ CommandKind CommandKindOf(const std::string& command);
 // Deletes the profile, then asks for the power action of the operating-system family (2000: the first
 // family of exports, otherwise the second).
 void RunPowerCommand(CommandKind kind, int osFamily, const std::string& appDir, int recNo);
-
-// "Problem playing sound ( <file>) file.  PC is not setup to play sound files or file is missing."
-std::string SoundProblemMessage(const std::string& file);
-// The sound player's command (KELVANE_SOUND_COMMAND, default "aplay -q") with the file as its last word.
-std::vector<std::string> SoundPlayerCommand(const std::string& file);
-// A sound can only be opened when its file exists and can be read.
-bool SoundFileOpens(const std::string& file);
 
 // The working folder of an ordinary command made current; a folder that does not exist gives the message
 // to show, and the item is not run. A blank folder leaves the current one.

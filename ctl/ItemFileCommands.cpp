@@ -5,6 +5,7 @@
 #include "dbf/FileIo.h"
 #include "editor/ItemFile.h"
 #include "editor/ItemSave.h"
+#include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
@@ -42,6 +43,30 @@ std::string forTerminal(std::string text) {
 void applyFile(const std::string& text, TSchedRecord& record, std::vector<std::string>& given) {
     if (auto problem = ApplyItemFile(text, record, &given))
         throw CommandError(*problem);
+}
+
+ItemFileLists readLists(const std::string& text) {
+    ItemFileLists lists;
+    if (auto problem = ParseItemFileLists(text, lists))
+        throw CommandError(*problem);
+    return lists;
+}
+
+// The row tells a launch whether to check a list, so it follows what the list will hold once stored: the
+// file's list, or the stored one when the file leaves that list alone.
+void settleListFlags(TSchedRecord& record, const ItemFileLists& lists, std::int32_t recNo) {
+    record.FEXIST_AND = lists.requiredAnd ? !lists.requiredAnd->empty()
+                                          : recNo > 0 && !ReadRequiredFiles(RequiredList::And, recNo).empty();
+    record.FEXIST_OR = lists.requiredOr ? !lists.requiredOr->empty()
+                                        : recNo > 0 && !ReadRequiredFiles(RequiredList::Or, recNo).empty();
+}
+
+void storeLists(std::int32_t recNo, const std::vector<std::string>* andPaths, const std::vector<std::string>* orPaths) {
+    if (!andPaths && !orPaths)
+        return;
+    if (auto failed = ReplaceRequiredFiles(recNo, andPaths, orPaths))
+        throw CommandError("item " + std::to_string(recNo) +
+                           " was saved, but its lists of files that must exist were not: " + forTerminal(*failed));
 }
 
 bool wasGiven(const std::vector<std::string>& given, const char* key) {
@@ -91,9 +116,11 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     if (!MayEditItem(user, true, ""))
         throw CommandError(kViewOnly);
     const std::string text = readInput(args[0]);
+    const ItemFileLists lists = readLists(text);
     TSchedRecord record = NewItemRecord(0, user.userId, Now());
     std::vector<std::string> given;
     applyFile(text, record, given); // a file that cannot be taken costs no number
+    settleListFlags(record, lists, 0);
     const std::int32_t recNo = IssueRecordNumber();
     if (recNo <= 0)
         throw CommandError("no record number could be issued: NextRecNum is locked or unreadable");
@@ -119,6 +146,9 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
         throw;
     }
     settleRestartMarker(recNo, record, given);
+    // Both lists, so that rows left under a reused number cannot join the new item.
+    const std::vector<std::string> none;
+    storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : &none, lists.requiredOr ? &*lists.requiredOr : &none);
     ctx.out << recNo << "\n";
     return 0;
 }
@@ -133,10 +163,15 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     if (!MayEditItem(user, false, record.AUTHOR))
         throw CommandError(kViewOnly);
     const TSchedRecord loaded = record;
+    const std::string text = readInput(args[1]);
+    const ItemFileLists lists = readLists(text);
     std::vector<std::string> given;
-    applyFile(readInput(args[1]), record, given);
+    applyFile(text, record, given);
+    settleListFlags(record, lists, recNo);
     save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
     settleRestartMarker(recNo, record, given);
+    storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
+               lists.requiredOr ? &*lists.requiredOr : nullptr);
     return 0;
 }
 
@@ -147,7 +182,8 @@ int exportCommand(const Command& self, Context& ctx, const std::vector<std::stri
     const TSchedRecord record = existingItem(recNo);
     if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
         throw CommandError(*refusal);
-    ctx.out << ItemFileText(record);
+    const std::string text = ItemFileText(record) + ItemFileListsText(recNo); // all of it or nothing
+    ctx.out << text;
     return 0;
 }
 
@@ -157,9 +193,12 @@ std::vector<Command> itemFileCommands() {
     return {
         makeCommand("add", "FILE|-",
                     "add an item from an item file ([ITEM] with COLUMN=value keys; keys left out take the "
-                    "defaults of a new item); prints its record number",
+                    "defaults of a new item; optional [REQUIRED_AND] and [REQUIRED_OR] with one path a line); "
+                    "prints its record number",
                     addCommand),
-        makeCommand("edit", "N FILE|-", "change the columns an item file gives, then save item N", editCommand),
+        makeCommand("edit", "N FILE|-",
+                    "change the columns and the lists of files that must exist an item file gives, then save item N",
+                    editCommand),
         makeCommand("export", "N", "print item N as an item file", exportCommand),
     };
 }

@@ -33,10 +33,8 @@ int runCommand(const Command& self, Context& ctx, const std::vector<std::string>
             why += (why.empty() ? "" : "; ") + reason;
         throw CommandError("item " + std::to_string(recNo) + " was not started: " + why);
     }
-    const std::string controller = runfiles::controllerProgram(AppDir());
-    if (!dbf::fileExists(controller))
-        throw CommandError("the controller program is missing: " + controller);
-    MORLaunchNoWait(controller.c_str(), runfiles::controllerParameters(AppDir(), recNo).c_str(), AppDir().c_str(), 7);
+    if (!StartPreparedRun(recNo, report))
+        throw CommandError("the controller program is missing: " + runfiles::controllerProgram(AppDir()));
     ctx.out << "Started a test run of item " << recNo << " (" << item.TITLE << ")\n";
     return 0;
 }

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     ui::BoxSink sink;
     setMessageSink(&sink);
+    ui::MessageBoxes::setServiceMode(line.serviceMode);
     if (!found) {
         ui::MessageBoxes::information(nullptr, QString::fromStdString(MissingProgramMessage(line.appDir)));
         return 1;

@@ -1,6 +1,6 @@
 #include "SoundPlayer.h"
 
-#include "ControllerRun.h"
+#include "SoundCommand.h"
 
 #include <QEventLoop>
 

@@ -3,13 +3,16 @@
 #include "IniFile.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "editor/FreeSpace.h"
 #include "editor/ItemSave.h"
+#include "editor/RequiredFiles.h"
 #include "store/ItemText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 namespace kelvane {
 
@@ -102,8 +105,8 @@ std::optional<std::string> checkText(const std::string& column, const std::strin
         if (AllDaysExcluded(seen))
             return kAllDaysExcludedMessage;
     }
-    if ((column == "MN_W_MEGS" || column == "MN_MG_DR1") && v.find_first_not_of("0123456789") != std::string::npos)
-        return "must be a number of megabytes (digits only) or empty";
+    if ((column == "MN_W_MEGS" || column == "MN_MG_DR1") && !IsMegabyteText(v))
+        return "must be a number of megabytes (digits only, at most 18) or empty";
     const int width = columnWidth(column);
     if (width > 0 && static_cast<int>(v.size()) > width)
         return "is longer than the " + std::to_string(width) + " bytes its column holds";
@@ -278,6 +281,75 @@ std::string ItemFileText(const TSchedRecord& record) {
     std::string text = "[ITEM]\n";
     for (const auto& column : scheduleColumns())
         text += std::string(column.column) + "=" + quoteItemValue(columnText(column, record)) + "\n";
+    return text;
+}
+
+namespace {
+
+constexpr const char* kRequiredAnd = "REQUIRED_AND";
+constexpr const char* kRequiredOr = "REQUIRED_OR";
+
+} // namespace
+
+std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLists& lists) {
+    ItemFileLists read;
+    std::optional<std::vector<std::string>>* current = nullptr;
+    std::string section;
+    int line = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view l = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        if (auto name = IniFile::sectionOf(l)) {
+            current = nullptr;
+            for (const auto& [list, listName] :
+                 {std::pair{&read.requiredAnd, kRequiredAnd}, std::pair{&read.requiredOr, kRequiredOr}})
+                if (equalsNoCase(*name, listName)) {
+                    current = list;
+                    section = listName;
+                }
+            if (current && current->has_value())
+                return "The item file has a second [" + section + "] section, on line " + std::to_string(line);
+            if (current)
+                current->emplace();
+            continue;
+        }
+        // A path is the line as it stands: leading blanks are part of it, as the dialog keeps them.
+        if (!current || trimmed(l).empty())
+            continue;
+        if (auto problem = RequiredPathProblem(l))
+            return "The path on line " + std::to_string(line) + " of section [" + section + "] " + *problem;
+        if ((*current)->size() == kMaxRequiredFiles)
+            return "The path on line " + std::to_string(line) + " of section [" + section +
+                   "] is one too many: a list holds at most " + std::to_string(kMaxRequiredFiles) + " paths";
+        (*current)->emplace_back(l);
+    }
+    lists = std::move(read);
+    return std::nullopt;
+}
+
+std::string ItemFileListsText(std::int32_t recNo) {
+    std::string text;
+    for (const auto& [list, section] :
+         {std::pair{RequiredList::And, kRequiredAnd}, std::pair{RequiredList::Or, kRequiredOr}}) {
+        const std::vector<std::string> paths = ReadRequiredFiles(list, recNo);
+        if (paths.empty())
+            continue;
+        text += "[" + std::string(section) + "]\n";
+        for (const std::string& path : paths) {
+            // Another program may have stored what a line cannot carry back.
+            if (RequiredPathProblem(path) || IniFile::sectionOf(path))
+                throw std::runtime_error("The path \"" + tabField(path) + "\" of [" + section + "] of item " +
+                                         std::to_string(recNo) + " can not be written as a line of an item file");
+            text += path + "\n";
+        }
+    }
     return text;
 }
 

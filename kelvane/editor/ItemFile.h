@@ -2,6 +2,7 @@
 
 #include "store/SchedRecord.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@ namespace kelvane {
 // The item definition file: an INI file with one section [ITEM] and one key per column of the schedule
 // record (TITLE=, COMMAND=, TYP_SC=, O_DAY_TM=09:00, ...). Date-times are "YYYY-MM-DD HH:MM[:SS]", times
 // of day "HH:MM", logicals Y or N; text that would not survive a line-based file is written in double quotes
-// with escapes (\\ \" \n \r \t).
+// with escapes (\\ \" \n \r \t). Optional sections [REQUIRED_AND] and [REQUIRED_OR] hold the item's
+// lists of files that must exist, one path a line, each line the path as it stands; blank lines are ignored.
 
 // Applies the file's keys to `record`; the message of the first problem (naming the key and its line) when
 // the file cannot be taken as it is. `given` receives the keys in file order.
@@ -20,6 +22,17 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
                                          std::vector<std::string>* given = nullptr);
 // The whole item in that format.
 std::string ItemFileText(const TSchedRecord& record);
+
+// The lists of files that must exist that a file gives; nullopt for a list whose section is absent.
+struct ItemFileLists {
+    std::optional<std::vector<std::string>> requiredAnd, requiredOr;
+};
+// Reads the [REQUIRED_AND] and [REQUIRED_OR] sections; the message of the first path the dialog would refuse
+// (naming its section and line), of a second such section or of a list too long. nullopt when all is fine.
+std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLists& lists);
+// The item's lists in that format, a section only for a list that is not empty. Throws the engine's error
+// when a table cannot be read, and std::runtime_error for a stored path that no file line can hold.
+std::string ItemFileListsText(std::int32_t recNo);
 
 // Keys a save decides for itself: accepted in a file (so that an exported item can be added again) but
 // not taken from it.

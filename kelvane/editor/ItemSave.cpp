@@ -7,6 +7,8 @@
 #include "Words.h"
 #include "editor/DateLists.h"
 #include "editor/RequiredFiles.h"
+#include "editor/RestartSettings.h"
+#include "store/ItemRows.h"
 #include "logs/OperationLog.h"
 #include "engine/DateTimeRoutines.h"
 #include "store/RecordNumbering.h"
@@ -372,10 +374,13 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
 void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
     if (mode != EditorMode::Add || saveAttempted)
         return;
-    auto quietly = [](auto&& step) {
+    // The number goes back only when nothing of the abandoned item is left to be found under it.
+    bool clean = true;
+    auto quietly = [&clean](auto&& step) {
         try {
             step();
         } catch (const std::exception&) {
+            clean = false;
         }
     };
     quietly([&] { DeleteRequiredFilesAND(recNo); });
@@ -388,7 +393,12 @@ void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
     quietly([&] { DeleteCustomRunDatesForItem(recNo); });
     quietly([&] { DeleteSimpleRunList(recNo); });
     quietly([&] { DeleteEmailDefinitionFiles(recNo); });
-    ReleaseRecordNumber(recNo);
+    quietly([&] {
+        if (!deleteFileIfExists(RestartMarkerPath(recNo)))
+            throw std::runtime_error("the restart marker stays");
+    });
+    if (clean)
+        ReleaseRecordNumber(recNo);
 }
 
 TSchedRecord NewItemRecord(std::int32_t recNo, const std::string& userId, TDateTime now) {

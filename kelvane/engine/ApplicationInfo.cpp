@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 namespace kelvane {
 
@@ -23,8 +24,33 @@ std::string ControllerTitle(std::int32_t recNo) {
 
 namespace {
 
+void deleteRunFiles(std::int32_t recNo) {
+    deleteFileIfExists(runfiles::profile(AppDir(), recNo));
+    deleteFileIfExists(runfiles::description(AppDir(), recNo));
+}
+
+// A profile left by a launch whose controller never read it (it ended early, or never started): nobody will
+// read it, so it must not hold up the item's runs. A young profile may still be read by a controller that
+// is starting.
+constexpr std::chrono::seconds kAbandonedProfileAge{30};
+
+bool abandoned(const std::string& profile, std::int32_t recNo) {
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(profile, ec);
+    if (ec)
+        return false;
+    const auto age = std::filesystem::file_time_type::clock::now() - written;
+    return age > kAbandonedProfileAge && !titleExists(AppDir(), ControllerTitle(recNo));
+}
+
 // Waits up to a few seconds for a profile to be consumed (deleted) by its controller; true when it is gone.
-bool waitForConsumedProfile(const std::string& profile) {
+bool waitForConsumedProfile(const std::string& profile, std::int32_t recNo) {
+    if (std::filesystem::exists(profile) && abandoned(profile, recNo)) {
+        WriteOperationLog("ApplicationInfo^PrepareExecProfile^Abandoned Profile^Item " + std::to_string(recNo) +
+                          ": the execution profile of an earlier launch was never read; it is replaced");
+        deleteRunFiles(recNo);
+        return true;
+    }
     const auto deadline = std::chrono::steady_clock::now() + kProfileWait;
     while (std::filesystem::exists(profile)) {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -55,7 +81,7 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
     // The profile of an earlier launch that its controller has not read yet would be overwritten: give that
     // controller a moment, then refuse rather than lose a run.
     const std::string profile = runfiles::profile(AppDir(), recNo);
-    if (!waitForConsumedProfile(profile)) {
+    if (!waitForConsumedProfile(profile, recNo)) {
         const std::string why = "the execution profile of its previous launch has not been read yet (" + profile +
                                 ")";
         WriteOperationLog(std::string(procedure) + "^Launch Refused^Item " + std::to_string(recNo) + ": " + why);
@@ -68,8 +94,7 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
             *report = checks;
         return false;
     }
-    // The run really starts now: the required files it was told to delete go.
-    DeleteRequiredFilesOfRun(checks);
+    // Claims the profile for this launch; every failure below removes it again.
     MORCreateFile(profile.c_str());
     std::string systemParameters;
     try {
@@ -83,6 +108,7 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
             systemParameters = SystemParameterText(recNo);
     } catch (const std::exception& e) {
         WriteOperationLog(procedure, "^Check For Pre-Commands And Data Flags^", e);
+        deleteRunFiles(recNo);
         return false;
     }
     try {
@@ -139,26 +165,36 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
         ini.save(profile, 0600);
     } catch (const std::exception& e) {
         WriteOperationLog(procedure, "^INI File generation^", e);
+        deleteRunFiles(recNo);
         return false;
     }
     return true;
 }
 
-int LaunchController(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
-    if (!PrepareExecProfile(recNo, testRun, report, alreadyRunning))
-        return 0;
+bool StartPreparedRun(std::int32_t recNo, const LaunchCheckReport& checks) {
     const std::string program = runfiles::controllerProgram(AppDir());
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(program, ec)) {
+    if (!std::filesystem::is_regular_file(program, ec) || ::access(program.c_str(), X_OK) != 0) {
         WriteOperationLog("ApplicationInfo^LaunchController", "^Controller Launch^",
                           std::runtime_error("The controller program is missing: " + program));
         // Nobody will read this run's files: they would hold up the item's next launch.
-        deleteFileIfExists(runfiles::profile(AppDir(), recNo));
-        deleteFileIfExists(runfiles::description(AppDir(), recNo));
-        return 1;
+        deleteRunFiles(recNo);
+        return false;
     }
     MORLaunchNoWait(program.c_str(), runfiles::controllerParameters(AppDir(), recNo).c_str(), AppDir().c_str(), 7);
-    return 0;
+    // The run really starts now: the required files it was told to delete go.
+    DeleteRequiredFilesOfRun(checks);
+    return true;
+}
+
+int LaunchController(std::int32_t recNo, bool testRun, LaunchCheckReport* report, bool* alreadyRunning) {
+    LaunchCheckReport checks;
+    const bool prepared = PrepareExecProfile(recNo, testRun, &checks, alreadyRunning);
+    if (report)
+        *report = checks;
+    if (!prepared)
+        return 0;
+    return StartPreparedRun(recNo, checks) ? 0 : 1;
 }
 
 } // namespace kelvane

@@ -148,16 +148,22 @@ void ScheduleList::ColourListRows() {
 }
 
 int ScheduleList::SortScheduleList() {
-    const int n = count();
+    return keepSorted(std::vector<TSchedItemInfo>(m_entries.begin() + 1, m_entries.begin() + 1 + count()));
+}
+
+int ScheduleList::keepSorted(std::vector<TSchedItemInfo> entries) {
     struct Item {
         TSchedItemInfo entry;
         Placement placement;
         SortKey key;
     };
     std::vector<Item> items;
-    for (int i = 1; i <= n; ++i)
-        items.push_back({m_entries[i], placementOf(m_entries[i], sort),
-                         SortKeyOf(m_entries[i], sort.order)});
+    items.reserve(entries.size());
+    for (auto& e : entries) {
+        const Placement placement = placementOf(e, sort);
+        SortKey key = SortKeyOf(e, sort.order);
+        items.push_back({std::move(e), placement, std::move(key)});
+    }
     // Top and bottom placements hold whatever the direction; within a place the order follows it.
     std::stable_sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
         if (a.placement.group != b.placement.group)
@@ -168,13 +174,10 @@ int ScheduleList::SortScheduleList() {
             return sort.ascending ? a.entry.recNo < b.entry.recNo : a.entry.recNo > b.entry.recNo;
         return sort.ascending ? a.key < b.key : b.key < a.key;
     });
+    const int n = static_cast<int>(items.size());
     const int kept = std::min(n, kMaxItems);
-    for (int i = 1; i <= kept; ++i)
-        m_entries[i] = items[i - 1].entry;
-    for (int i = kept + 1; i <= n; ++i)
-        m_entries[i] = TSchedItemInfo{};
-    if (kept + 1 < kEntries)
-        m_entries[kept + 1].recNo = -1;
+    for (int i = 1; i < kEntries; ++i)
+        m_entries[i] = i <= kept ? items[i - 1].entry : TSchedItemInfo{};
     m_notShown += n - kept;
     return n - kept;
 }
@@ -191,9 +194,10 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
         TableOpen(handle);
         handle.table();
     } catch (const std::exception&) {
-        result.tableUnavailable = true;
+        result.tableUnavailable = m_lastRefreshFailed = true;
         return result;
     }
+    m_lastRefreshFailed = false;
     // A reload keeps when each item was last handed to a launch: a run is not due again in its minute.
     std::unordered_map<std::int32_t, TDateTime> dispatched;
     if (all) {
@@ -209,24 +213,28 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
     if (all) {
         const DateParts now = DecodeDateTime(Now());
         const TDateTime reference = EncodeDateTime({now.year, now.month, now.day, now.hour, now.minute, 0, 0});
-        int index = 0;
+        // Every item is read, sorted, and the first by the order kept, whatever their order in the table.
+        std::vector<TSchedItemInfo> loaded;
         for (; !t.eof(); t.skip()) {
+            std::int32_t recNo = 0;
+            TSchedItemInfo e;
             try {
-                const auto recNo = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+                recNo = static_cast<std::int32_t>(t.getInteger("REC_NO"));
                 if (recNo <= 0)
                     continue;
-                if (index >= kMaxItems) {
-                    ++result.itemsNotShown;
-                    continue;
-                }
-                ++index;
                 if (auto it = dispatched.find(recNo); it != dispatched.end())
-                    m_entries[index].lastDispatch = it->second;
-                ComputeItemNextRun(t, m_entries[index], reference, code, lists);
+                    e.lastDispatch = it->second;
+                ComputeItemNextRun(t, e, reference, code, lists);
             } catch (const std::exception&) {
                 // the item keeps what was set before the error; its next run 0 never comes due
+                if (recNo <= 0)
+                    continue;
             }
+            e.recNo = recNo;
+            loaded.push_back(std::move(e));
         }
+        m_notShown = 0;
+        result.itemsNotShown = keepSorted(std::move(loaded));
     } else {
         const TDateTime reference = Now();
         for (; !t.eof(); t.skip()) {
@@ -241,9 +249,8 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
             }
         }
     }
-    if (all)
-        m_notShown = result.itemsNotShown;
-    result.itemsNotShown += SortScheduleList();
+    if (!all)
+        result.itemsNotShown += SortScheduleList();
     ColourListRows();
     try {
         TableClose(handle);

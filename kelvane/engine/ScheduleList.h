@@ -68,6 +68,8 @@ public:
     int SortScheduleList();
     // Items of the table the list does not hold: counted by the last full reload and every sort since.
     int itemsNotShown() const { return m_notShown; }
+    // Whether the last refresh found the table unavailable (and so kept what the list held).
+    bool lastRefreshFailed() const { return m_lastRefreshFailed; }
 
     int count() const; // items before the end marker
     TSchedItemInfo& entry(int index) { return m_entries[index]; }
@@ -78,9 +80,13 @@ public:
     SortSettings sort;
 
 private:
+    // Puts the entries into the list in the order of the sort settings, keeping the first 149.
+    int keepSorted(std::vector<TSchedItemInfo> entries);
+
     std::array<TSchedItemInfo, kEntries> m_entries;
     std::array<RowColour, kEntries> m_colours{};
     int m_notShown = 0;
+    bool m_lastRefreshFailed = false;
 };
 
 // The sort key of an entry after its placement, compared field by field: the text without case (title for

@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "MOR002.h"
+#include "Words.h"
 #include "dbf/EngineError.h"
 #include "dbf/FileIo.h"
 
@@ -78,17 +79,25 @@ bool AutostartEntryExists(const std::string& appDir) {
 
 namespace {
 
-// A desktop entry's Exec= argument: quoted, with its reserved characters escaped.
+// A desktop entry's Exec= argument: quoted, with its reserved characters escaped; then the value as a
+// whole escaped as every string of a desktop entry is (a backslash written twice once more).
 std::string execArgument(const std::string& arg) {
-    std::string out = "\"";
+    std::string quoted = "\"";
     for (char c : arg) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
+            quoted += '\\';
         if (c == '%')
-            out += '%';
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (char c : quoted) {
+        if (c == '\\')
+            out += '\\';
         out += c;
     }
-    return out + "\"";
+    return out;
 }
 
 } // namespace
@@ -96,6 +105,8 @@ std::string execArgument(const std::string& arg) {
 bool SetRunAtPCStartup(const std::string& appDirectory, bool on) {
     const std::string path = AutostartEntryPath(appDirectory);
     const std::string appDir = absoluteFolder(appDirectory);
+    if (on && containsControlCharacter(appDir))
+        return false; // a line break would add lines to the entry
     if (!on)
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
     std::error_code ec;

@@ -67,6 +67,9 @@ std::optional<std::string> CheckScheduleTableFormat() {
         else if (!t.eof())
             (void)t.getLogical("STATUSFILE");
         TableClose(handle);
+    } catch (const dbf::LockedError&) {
+        // Held by another program for now: its format is not the matter, and the due check waits for it.
+        return std::nullopt;
     } catch (const EngineError&) {
         ok = false;
     }

@@ -49,10 +49,10 @@ std::int32_t DuplicateItem(std::int32_t source, const std::string& description) 
         // Take back what was copied, so that a failed duplication leaves no half item behind.
         try {
             SchedItemDelete(target);
+            ReleaseRecordNumber(target); // only a number with nothing left under it is given back
         } catch (const std::exception& cleanup) {
             WriteOperationLog("MORKelvaneDBTools^DuplicateItem", "^Removing A Failed Duplicate^", cleanup);
         }
-        ReleaseRecordNumber(target);
         throw EngineError(std::string("Error during duplicate operation.  ") + e.what());
     }
     return target;

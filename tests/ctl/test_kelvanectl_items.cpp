@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserMaintenance.h"
@@ -123,4 +124,48 @@ TEST_F(KelvanectlItemsTest, RestartFieldsKeepTheirMarkerAndEndRestartsEndsThem) 
     test::writeText(m_dir.file("off.ini"), "[ITEM]\nRSTART_EX=N\n");
     ASSERT_EQ(ctl(kAdministrator, {"edit", "1", m_dir.file("off.ini")}).status, 0);
     EXPECT_FALSE(RestartMarkerExists(1));
+}
+
+TEST_F(KelvanectlItemsTest, RequiredFileListsTravelWithTheItem) {
+    using Paths = std::vector<std::string>;
+    const Result first = add(kAdministrator, "[ITEM]\nTITLE=Needs files\nCOMMAND=/bin/true\nDEL_OR_F=Y\n"
+                                             "[REQUIRED_AND]\n/data/in.csv\n\n  /data/lead blank.txt\n"
+                                             "[REQUIRED_OR]\r\n/a;b\r\n/c=d\r\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    TSchedRecord stored;
+    SchedItemGet(1, stored);
+    EXPECT_TRUE(stored.FEXIST_AND && stored.FEXIST_OR && stored.PREC_EXIST) << "the row follows the lists";
+    EXPECT_TRUE(stored.DEL_OR_F);
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::And, 1), (Paths{"/data/in.csv", "  /data/lead blank.txt"}));
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::Or, 1), (Paths{"/a;b", "/c=d"}));
+
+    const Result exported = ctl(kAdministrator, {"export", "1"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\n[REQUIRED_AND]\n/data/in.csv\n  /data/lead blank.txt\n[REQUIRED_OR]\n/a;b\n/c=d\n"),
+              std::string::npos)
+        << exported.out;
+    const Result copy = add(kAdministrator, exported.out);
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    ASSERT_EQ(copy.out, "2\n");
+    EXPECT_EQ(stable(ctl(kAdministrator, {"export", "2"}).out), stable(exported.out));
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::And, 2), ReadRequiredFiles(RequiredList::And, 1));
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::Or, 2), ReadRequiredFiles(RequiredList::Or, 1));
+
+    // An absent section leaves its list alone; an empty one clears it.
+    test::writeText(m_dir.file("change.ini"), "[ITEM]\nTITLE=Fewer files\n[REQUIRED_OR]\n");
+    const Result edited = ctl(kAdministrator, {"edit", "2", m_dir.file("change.ini")});
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    SchedItemGet(2, stored);
+    EXPECT_TRUE(stored.FEXIST_AND);
+    EXPECT_FALSE(stored.FEXIST_OR);
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::And, 2).size(), 2u);
+    EXPECT_TRUE(ReadRequiredFiles(RequiredList::Or, 2).empty());
+    EXPECT_EQ(ctl(kAdministrator, {"export", "2"}).out.find("[REQUIRED_OR]"), std::string::npos);
+
+    const Result bad = add(kAdministrator, "[ITEM]\nTITLE=Bad\nCOMMAND=/bin/true\n[REQUIRED_OR]\n/ok\n/tab\there\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "kelvanectl: The path on line 6 of section [REQUIRED_OR] holds a line break, a tab or another "
+                       "control character, which a path of this list cannot keep\n");
+    EXPECT_FALSE(SchedItemExists(3));
+    EXPECT_TRUE(ReadRequiredFiles(RequiredList::Or, 3).empty());
 }

@@ -186,6 +186,15 @@ TEST_F(KelvanectlStoreTest, OptionsAndSortFollowTheirDialogsRules) {
     EXPECT_EQ(sorted.out, "order=4\nascending=N\nsuspended=top\nwill-not-run=follow\nby-request=bottom\n");
     EXPECT_EQ(ctl({"--user", "erin", "sort", "order=7"}).status, 1);
     EXPECT_EQ(ctl({"--user", "erin", "sort", "suspended=middle"}).status, 1);
+
+    // Stored values out of their range read as their defaults, with a warning; nothing is used as an index.
+    test::writeText(m_app + "/config.ini",
+                    "[MAIN SCREEN SORT]\r\nDISPLAY OF PROPERTIES SORTED=99\r\nSUSPENDED POSITION=-4\r\n"
+                    "WILL NOT RUN POSITION=x\r\n");
+    Result stored = ctl({"--user", "erin", "sort"});
+    EXPECT_EQ(stored.status, 0);
+    EXPECT_EQ(stored.out, "order=1\nascending=Y\nsuspended=follow\nwill-not-run=follow\nby-request=follow\n");
+    EXPECT_NE(test::readText(OpLogPath()).find("DISPLAY OF PROPERTIES SORTED"), std::string::npos);
     unsetenv("KELVANE_PASSWORD");
     unsetenv("XDG_CONFIG_HOME");
 }

@@ -54,7 +54,7 @@ TEST_F(DispatchProcessTest, StartsTheControllerOnceInTheItemsMinute) {
     addDaily(2, "At nine, still running", 9, 0, false);
     TitleHold running(m_app, "MOR CONTROLLER ID: 2"); // a run of item 2 is still active
 
-    test::Child kelvane = startBeforeNine(50);
+    test::Child kelvane = startBeforeNine(30); // half a minute ahead: a busy machine starts kelvane slowly
     // Ninety fake seconds pass in nine real ones.
     ASSERT_TRUE(test::waitUntil([&] { return !controllerLog().empty(); }, 30000))
         << test::readText(m_dir.file("kelvane.log"));

@@ -55,9 +55,10 @@ protected:
         return r;
     }
 
-    // kelvane with its clock at 08:59:50 tomorrow, ten times faster, until `fakeSeconds` have passed.
+    // kelvane with its clock at 08:59:30 tomorrow, ten times faster, until `fakeSeconds` have passed: half a
+    // minute ahead, since a busy machine starts kelvane slowly.
     void runKelvane(int fakeSeconds) {
-        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 50);
+        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
         environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
                                                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
         test::Child kelvane =
@@ -158,7 +159,7 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
         insertItem(minutely);
     }
 
-    runKelvane(150); // 08:59:50 to 09:02:20
+    runKelvane(170); // 08:59:30 to 09:02:20
     auto runs = spans();
 
     EXPECT_EQ(field(1, 10), (std::vector<std::string>{"1"})) << "an item due at nine runs once";

@@ -8,6 +8,7 @@
 #include "MOR002.h"
 #include "MessageBoxes.h"
 #include "editor/RestartSettings.h"
+#include "editor/ui/ItemEditor.h"
 #include "engine/ApplicationInfo.h"
 #include "engine/ItemCommands.h"
 #include "engine/ui/ItemWindows.h"
@@ -49,6 +50,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -105,6 +107,10 @@ void MainWindow::buildMenus() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
+    m_addAction = itemAction("AddAction", "&Add New Scheduled Item", "Define a new scheduled item.",
+                             &MainWindow::addItem);
+    m_viewAction = itemAction("ViewAction", "&View Or Edit Selected Item Properties",
+                              "View or change the properties of the selected item.", &MainWindow::viewSelected);
     m_deleteAction = itemAction("DeleteAction", "&Delete Selected Item", "Delete the selected scheduled item.",
                                 &MainWindow::deleteSelected);
     m_suspendAction =
@@ -122,7 +128,8 @@ void MainWindow::buildMenus() {
         itemAction("EndRestartsAction", "End Restarts", "Stop the selected item from restarting after its current run.",
                    &MainWindow::endRestartsOfSelected);
     m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
-    for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
+    for (QAction* a :
+         {m_viewAction, m_addAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
         m_actionMenu->addAction(a);
 
     m_administrationMenu = menuBar()->addMenu(QStringLiteral("&Administration"));
@@ -168,6 +175,8 @@ void MainWindow::buildMenus() {
         m_tools.push_back({tool, command, keep});
         return tool;
     };
+    addTool(QStringLiteral("Add"), m_addAction);
+    addTool(QStringLiteral("View"), m_viewAction);
     addTool(QStringLiteral("Run"), m_runAction);
     addTool(QStringLiteral("Delete"), m_deleteAction);
     addTool(QStringLiteral("Suspend"), m_suspendAction);
@@ -233,6 +242,7 @@ void MainWindow::buildCentralArea() {
                                       "Right click an item for the commands on it."));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, &MainWindow::showGridMenu);
+    m_grid->viewport()->installEventFilter(this);
     // selectionChanged comes once the selection holds the clicked row (currentRowChanged comes before it).
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { showSelectedItemInfo(); });
@@ -304,6 +314,7 @@ bool MainWindow::startup() {
     if (m_commandLine.restartServiceOnExit)
         m_restartServiceOnExit = true;
     m_serviceMode = m_commandLine.serviceMode;
+    MessageBoxes::setServiceMode(m_serviceMode);
     applyCaption();
 
     EmptyWorkFolders();
@@ -339,10 +350,10 @@ bool MainWindow::startup() {
     m_list.sort = LoadSortSettings(ConfigIniPath());
     try {
         CalibrateNextRecNo();
-        refreshList(102);
     } catch (const std::exception&) {
-        // start-up goes on; the list may stay empty
+        // numbers are issued above every stored item anyway
     }
+    refreshList(102); // a table that cannot be read now is read by the due check once it can
 
     TCurrentUser& user = CurrentUser();
     user = TCurrentUser{options.L234I.substr(0, kUserIdLength), options.L234P, {}};
@@ -466,6 +477,7 @@ void MainWindow::handleMessage(const QString& line) {
         activateWindow();
     } else if (line == QLatin1String("2025")) {
         m_serviceMode = true;
+        MessageBoxes::setServiceMode(true);
         setWindowTitle(q(ServiceCaption(windowTitle().toStdString())));
     } else if (line == QLatin1String("2026")) {
         m_silentClose = true;
@@ -486,16 +498,29 @@ void MainWindow::handleMessage(const QString& line) {
         }
         refreshList(104);
         updateClock();
-    } else if (const int hidden = m_list.itemsNotShown(); ApplyChangeMessage(m_list, line.toStdString())) {
+    } else if (const int hidden = m_list.itemsNotShown(); applyChange(line)) {
         listChanged();
-        if (m_list.itemsNotShown() > hidden)
+        if (m_list.lastRefreshFailed()) {
+            m_dueCheck.reloadPending = true; // the change is listed once the table can be read again
+            tableUnavailable();
+        } else if (m_list.itemsNotShown() > hidden) {
             showItemsNotShown();
+        }
     } else if (line == QLatin1String("mor-kelvane")) {
         toggleStealth();
         if (isVisible()) {
             raise();
             activateWindow();
         }
+    }
+}
+
+bool MainWindow::applyChange(const QString& line) {
+    try {
+        return ApplyChangeMessage(m_list, line.toStdString());
+    } catch (const std::exception&) {
+        m_dueCheck.reloadPending = true;
+        return true;
     }
 }
 
@@ -587,7 +612,7 @@ void MainWindow::showSelectedItemInfo() {
     m_description->setPlainText(q(info.description));
     m_preConditions->setText(q(info.preConditions));
     m_zoomButton->setEnabled(info.zoomEnabled);
-    for (QAction* a : {m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction})
+    for (QAction* a : {m_viewAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction})
         a->setEnabled(info.hasItem);
     m_docAction->setEnabled(info.docEnabled);
     m_docButton->setEnabled(info.docEnabled);
@@ -601,6 +626,8 @@ void MainWindow::showGridMenu(const QPoint& position) {
     if (index.isValid())
         selectEntry(index.row() + 1);
     QMenu menu(this);
+    menu.addAction(m_viewAction);
+    menu.addAction(m_addAction);
     menu.addAction(m_runAction);
     auto* suspend = menu.addAction(QStringLiteral("Suspe&nd"));
     suspend->setEnabled(m_suspendAction->isEnabled());
@@ -608,6 +635,40 @@ void MainWindow::showGridMenu(const QPoint& position) {
     for (QAction* a : {m_deleteAction, m_duplicateAction, m_docAction, m_endRestartsAction})
         menu.addAction(a);
     menu.exec(m_grid->viewport()->mapToGlobal(position));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on an item opens it; on an empty row it adds a new one.
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick && !m_locked) {
+        const QModelIndex index = m_grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index.isValid() && index.row() < m_list.count()) {
+            selectEntry(index.row() + 1);
+            viewSelected();
+        } else {
+            addItem();
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::addItem() {
+    std::int32_t recNo = 0;
+    if (const int code = ItemEditor::AddScheduledItem(this, &recNo))
+        refreshList(code, {recNo});
+}
+
+void MainWindow::viewSelected() {
+    const int index = selectedEntry();
+    if (!index) {
+        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::ViewEdit)));
+        return;
+    }
+    const std::int32_t recNo = m_list.entry(index).recNo;
+    if (const int code = ItemEditor::EditScheduledItem(recNo, this))
+        refreshList(code, {recNo});
+    else
+        showSelectedItemInfo();
 }
 
 void MainWindow::suspendSelected() {
@@ -621,6 +682,8 @@ void MainWindow::suspendSelected() {
     } catch (const std::exception& e) {
         commandFailed(suspending ? "suspended" : "resumed", e);
     }
+    if (m_list.lastRefreshFailed())
+        m_dueCheck.reloadPending = true; // resumed, but its next run is computed once the table is back
     listChanged();
 }
 
@@ -669,7 +732,12 @@ void MainWindow::deleteSelected() {
         DeleteListedItem(m_list, recNo);
     } catch (const std::exception& e) {
         listChanged();
-        commandFailed("deleted", e);
+        if (m_list.FindListEntry(recNo) < 0) // the item is gone; only some of what belonged to it stays
+            MessageBoxes::information(this, QStringLiteral("The scheduled item was deleted, but not everything that "
+                                                           "belonged to it could be removed: ") +
+                                                QString::fromUtf8(e.what()));
+        else
+            commandFailed("deleted", e);
         return;
     }
     clearInformationPanel();
@@ -721,10 +789,23 @@ void MainWindow::runSelected() {
         MessageBoxes::information(this, q(*refusal));
         return;
     }
+    LaunchCheckReport report;
+    bool running = false;
     try {
-        LaunchController(recNo, true);
-    } catch (const std::exception&) {
-        // the launch logs its own failures
+        if (LaunchController(recNo, true, &report, &running) != 0)
+            MessageBoxes::information(this, QStringLiteral("The item could not be started: its controller program is "
+                                                           "missing.  See the operation log."));
+        else if (running)
+            MessageBoxes::information(this, QStringLiteral("The item was not started: a run of it is still active."));
+        else if (!report.ok || !report.reasons.empty()) {
+            QString why;
+            for (const auto& reason : report.reasons)
+                why += (why.isEmpty() ? QString() : QStringLiteral("; ")) + q(reason);
+            if (!why.isEmpty())
+                MessageBoxes::information(this, QStringLiteral("The item was not started: ") + why);
+        }
+    } catch (const std::exception& e) {
+        commandFailed("started", e);
     }
     m_list.RefreshScheduleList(3); // a test run leaves the next run as it is
 }

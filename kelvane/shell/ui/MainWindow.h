@@ -63,6 +63,8 @@ public:
     void selectEntry(int index);
     int selectedEntry() const;
     // Item commands of the main window.
+    void addItem();
+    void viewSelected();
     void suspendSelected();
     void deleteSelected();
     void customDatesOfSelected();
@@ -90,6 +92,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onTimer();
@@ -109,6 +112,8 @@ private:
     void packScheduleTableWithNotice();
     void showOperationInformation();
     void refreshList(int code, const std::vector<std::int32_t>& recNos = {});
+    // A change told by kelvanectl; a table error leaves a reload pending.
+    bool applyChange(const QString& line);
     // The warning that the list cannot hold every item, when it cannot.
     void showItemsNotShown();
     // One message for an item command that met a table error; the list stays as it was.
@@ -157,6 +162,8 @@ private:
     QAction* m_duplicateAction = nullptr;
     QAction* m_docAction = nullptr;
     QAction* m_runAction = nullptr;
+    QAction* m_addAction = nullptr;
+    QAction* m_viewAction = nullptr;
     QAction* m_endRestartsAction = nullptr;
     QPushButton* m_zoomButton = nullptr;
     QPushButton* m_docButton = nullptr;

@@ -21,6 +21,11 @@ struct TestState {
     std::function<void()> meanwhile;
 };
 
+bool& serviceMode() {
+    static bool on = false;
+    return on;
+}
+
 TestState& test() {
     static TestState state;
     return state;
@@ -57,9 +62,15 @@ void MessageBoxes::whileNextBoxIsOpen(std::function<void()> action) {
     test().meanwhile = std::move(action);
 }
 
+void MessageBoxes::setServiceMode(bool on) {
+    serviceMode() = on;
+}
+
 bool MessageBoxes::headless() {
     if (test().on)
         return false; // a test answers the boxes
+    if (serviceMode())
+        return true;
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return true;

@@ -18,6 +18,8 @@ public:
     // Without a display nobody can answer a box: information goes to standard error and the operation log,
     // and a question is answered No (the safe answer of every question of kelvane).
     static bool headless();
+    // In service mode Kelvane runs hidden for nobody to see: its boxes go where headless ones go.
+    static void setServiceMode(bool on);
     static void information(QWidget* parent, const QString& text);
     static Answer question(QWidget* parent, const QString& caption, const QString& text);
     // The "Kelvane Exit Notice": Yes or No, and whether "Show this exit screen next time" stayed checked.

@@ -192,8 +192,26 @@ TEST_F(LaunchTest, RequiredFilesAreDeletedOnlyWhenTheRunStarts) {
         EXPECT_FALSE(PrepareExecProfile(17, false)) << "a run of the item is active";
         EXPECT_TRUE(fs::exists(m_dir.file("y"))) << "refused as already running: nothing deleted";
     }
-    EXPECT_TRUE(PrepareExecProfile(17, false));
+    LaunchCheckReport report;
+    EXPECT_TRUE(PrepareExecProfile(17, false, &report));
+    EXPECT_TRUE(fs::exists(m_dir.file("y"))) << "prepared, not started yet";
+    EXPECT_FALSE(StartPreparedRun(17, report)) << "no controller program";
+    EXPECT_TRUE(fs::exists(m_dir.file("y"))) << "a run that could not start deletes nothing";
+    EXPECT_FALSE(fs::exists(runfiles::profile(m_app, 17))) << "nor leaves its profile behind";
+    test::writeText(runfiles::controllerProgram(m_app), "#!/bin/sh\nexit 0\n");
+    fs::permissions(runfiles::controllerProgram(m_app), fs::perms::owner_all);
+    EXPECT_EQ(LaunchController(17, false), 0);
     EXPECT_FALSE(fs::exists(m_dir.file("y"))) << "deleted as the run starts";
+}
+
+TEST_F(LaunchTest, AProfileNobodyReadsNeverHoldsUpTheItem) {
+    insertItem(item(19));
+    ASSERT_TRUE(PrepareExecProfile(19, false));
+    const std::string profile = runfiles::profile(m_app, 19);
+    // The controller of that launch ended before reading it (a declined confirmation, say), a while ago.
+    fs::last_write_time(profile, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    EXPECT_TRUE(PrepareExecProfile(19, false)) << "replaced, where a profile a controller still reads would refuse";
+    EXPECT_NE(test::readText(OpLogPath()).find("Abandoned Profile^Item 19"), std::string::npos);
 }
 
 TEST_F(LaunchTest, ALaunchWaitsForThePreviousProfileToBeRead) {

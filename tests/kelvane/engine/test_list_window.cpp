@@ -5,6 +5,7 @@
 #include "MORApolloHelpers.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
+#include "MainWindowDriver.h"
 #include "WindowShots.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
@@ -58,16 +59,7 @@ class TestListWindow : public QObject {
     std::unique_ptr<test::TempDir> m_dir;
     std::unique_ptr<FixedClock> m_clock;
 
-    std::unique_ptr<MainWindow> started() {
-        CommandLine line{m_dir->file("app"), false, false};
-        auto window = std::make_unique<MainWindow>(line, nullptr);
-        window->resize(1024, 768);
-        if (!window->startup())
-            return nullptr;
-        CurrentUser().rights.fill(true);
-        CurrentUser().userId = kAdministrator;
-        return window;
-    }
+    std::unique_ptr<MainWindow> started() { return test::startMainWindow(m_dir->file("app"), false); }
     QString cell(MainWindow& w, int row, int column) {
         auto* grid = w.findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
         return grid->model()->index(row, column).data().toString();
@@ -79,15 +71,7 @@ class TestListWindow : public QObject {
     void trigger(MainWindow& w, const char* action) { w.findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
     // As a user: the window on screen, a click on the row of an item, a click on a tool button.
-    std::unique_ptr<MainWindow> shown() {
-        auto window = started();
-        if (window) {
-            window->show();
-            if (!QTest::qWaitForWindowExposed(window.get()))
-                return nullptr;
-        }
-        return window;
-    }
+    std::unique_ptr<MainWindow> shown() { return test::startMainWindow(m_dir->file("app"), true); }
     QTableView* grid(MainWindow& w) { return w.findChild<QTableView*>(QStringLiteral("ScheduleGrid")); }
     int rowOf(MainWindow& w, std::int32_t recNo) { return w.scheduleList().FindListEntry(recNo) - 1; }
     void clickItem(MainWindow& w, std::int32_t recNo) {
@@ -95,12 +79,7 @@ class TestListWindow : public QObject {
         const QRect cellRect = g->visualRect(g->model()->index(rowOf(w, recNo), 0));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellRect.center());
     }
-    void clickTool(MainWindow& w, const char* tool) {
-        auto* bar = w.findChild<QToolBar*>(QStringLiteral("ToolBar"));
-        QWidget* button = bar->widgetForAction(w.findChild<QAction*>(QString::fromLatin1(tool)));
-        QVERIFY(button && button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
+    void clickTool(MainWindow& w, const char* tool) { QVERIFY(test::clickTool(w, tool)); }
     QString panelRecNo(MainWindow& w) { return w.findChild<QLabel*>(QStringLiteral("LabelRecNo"))->text(); }
     bool enabled(MainWindow& w, const char* action) {
         return w.findChild<QAction*>(QString::fromLatin1(action))->isEnabled();
@@ -363,6 +342,16 @@ private slots:
         QVERIFY(window->findChild<QLabel*>(QStringLiteral("WarningText"))
                     ->text()
                     .contains(QStringLiteral("1 further item(s) are not shown")));
+    }
+
+    void storedSortSettingsOutOfRangeAreReadAsTheirDefaults() {
+        test::writeText(ConfigIniPath(), "[MAIN SCREEN SORT]\r\nDISPLAY OF PROPERTIES SORTED=99\r\n"
+                                         "SUSPENDED POSITION=7\r\nRUN OPEN BY USER POSITION=-1\r\n");
+        auto window = shown();
+        QVERIFY(window);
+        QCOMPARE(window->scheduleList().sort, SortSettings{});
+        QCOMPARE(window->scheduleList().count(), 5);
+        QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup"));
     }
 
     void endRestarts() {

@@ -1,0 +1,27 @@
+#include "SoundCommand.h"
+
+#include "Words.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace kelvane {
+
+std::string SoundProblemMessage(const std::string& file) {
+    return "Problem playing sound ( " + file + ") file.  PC is not setup to play sound files or file is missing.";
+}
+
+std::vector<std::string> SoundPlayerCommand(const std::string& file) {
+    const char* configured = std::getenv("KELVANE_SOUND_COMMAND");
+    std::vector<std::string> argv = splitWords(configured && *configured ? configured : "aplay -q");
+    argv.push_back(file);
+    return argv;
+}
+
+bool SoundFileOpens(const std::string& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) == 0;
+}
+
+} // namespace kelvane

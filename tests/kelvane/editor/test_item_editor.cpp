@@ -1,0 +1,467 @@
+// The item editor driven as a user drives it: clicks on tabs, buttons and boxes, keys typed into them.
+#include "AppFolder.h"
+#include "AppPaths.h"
+#include "AppSecrets.h"
+#include "ScheduleRows.h"
+#include "TestSupport.h"
+#include "MainWindowDriver.h"
+#include "WindowShots.h"
+#include "editor/ui/ItemEditor.h"
+#include "engine/ItemCommands.h"
+#include "shell/ui/FilePickers.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/MessageBoxes.h"
+#include "store/AppSettings.h"
+#include "store/SchedItemInfo.h"
+#include "users/UserRights.h"
+
+#include <QListView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace kelvane;
+using namespace kelvane::ui;
+
+namespace {
+
+TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, 0, 0});
+}
+
+template <class T = QWidget> T* child(QWidget& w, const char* name) {
+    T* found = w.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, std::min(w->height() / 2, 10)));
+}
+
+void clickTab(ItemEditor& editor, const QString& caption) {
+    auto* tabs = child<QTabWidget>(editor, "Tabs");
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+}
+
+// Moves a closed list to an entry with the arrow keys, as a user does.
+void choose(QComboBox* box, int index) {
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+// Types a value over what a box holds.
+void type(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// Steps each section of a time or date box to its value with the arrow keys, going from section to
+// section with Tab, as a user does who does not type.
+void stepSections(QDateTimeEdit* edit, const std::vector<std::pair<int, std::function<int()>>>& sections) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Home);
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const auto& [target, current] = sections[i];
+        for (int guard = 0; current() != target && guard < 4000; ++guard)
+            QTest::keyClick(edit, current() < target ? Qt::Key_Up : Qt::Key_Down);
+        if (i + 1 < sections.size())
+            QTest::keyClick(edit, Qt::Key_Tab);
+    }
+}
+
+void typeTime(QTimeEdit* edit, int hour, int minute) {
+    stepSections(edit, {{hour, [edit] { return edit->time().hour(); }},
+                        {minute, [edit] { return edit->time().minute(); }}});
+}
+
+void typeDate(QDateEdit* edit, int year, int month, int day) {
+    stepSections(edit, {{month, [edit] { return edit->date().month(); }},
+                        {day, [edit] { return edit->date().day(); }},
+                        {year, [edit] { return edit->date().year(); }}});
+}
+
+} // namespace
+
+class TestItemEditor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> m_dir;
+    std::unique_ptr<FixedClock> m_clock;
+
+    std::unique_ptr<MainWindow> shownWindow() { return test::startMainWindow(m_dir->file("app"), true); }
+    void clickTool(MainWindow& w, const char* tool) { QVERIFY(test::clickTool(w, tool)); }
+    // Runs `steps` in the editor the next command opens; the command is then given by `open`.
+    void inEditor(const std::function<void(ItemEditor&)>& steps, const std::function<void()>& open) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<ItemEditor*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            QVERIFY(QTest::qWaitForWindowExposed(editor));
+            steps(*editor);
+            ran = true;
+            if (editor->isVisible()) // the steps did not close it: a refusal, or a question answered No
+                editor->done(QDialog::Rejected);
+        });
+        open();
+        QVERIFY(ran);
+    }
+    void newItemBasics(ItemEditor& e, const QString& title) {
+        QTest::keyClicks(child(e, "EditTaskName"), title);
+        FilePickers::queueAnswer(QStringLiteral("/bin/true"));
+        click(child(e, "ButtonBrowseCommand"));
+        clickTab(e, QStringLiteral("Scheduled Times"));
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<test::TempDir>();
+        installAppFolder(m_dir->file("app"), m_dir->path());
+        setAppDir(m_dir->file("app"));
+        loadAppSecrets(AppDir());
+        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y");
+        m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0));
+        setClock(m_clock.get());
+        MessageBoxes::setTestMode(true);
+        FilePickers::setTestMode(true);
+    }
+    void cleanup() {
+        setClock(nullptr);
+        m_dir.reset();
+    }
+
+    void aNewItemOpensWithItsDefaults() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        inEditor(
+            [&](ItemEditor& e) {
+                QCOMPARE(child<QComboBox>(e, "ComboBoxTypeOfSchedule")->currentText(), QStringLiteral("Every Day"));
+                QVERIFY(child<QCheckBox>(e, "CheckBoxNeverEnds")->isChecked());
+                QVERIFY(!child(e, "DateEnd")->isVisibleTo(&e));
+                clickTab(e, QStringLiteral("Logs"));
+                QCOMPARE(child<QLineEdit>(e, "EditMaxLogs")->text(), QStringLiteral("100"));
+                QCOMPARE(child<QLabel>(e, "LabelRecNo")->text(), QStringLiteral("1"));
+                QCOMPARE(child<QLabel>(e, "LabelOperation")->text(), QStringLiteral("Add"));
+                for (int i = 0; i < 9; ++i) {
+                    child<QTabWidget>(e, "Tabs")->setCurrentIndex(i);
+                    test::saveScreenshot(e, ("item-editor-tab-" + std::to_string(i + 1)).c_str());
+                }
+                click(child(e, "ButtonCancel"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+        QVERIFY(MessageBoxes::shown().isEmpty()); // nothing typed: no question on cancel
+        QCOMPARE(window->scheduleList().count(), 0);
+    }
+
+    void newItemsOfEveryKindOfScheduleAreSavedAsTyped() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        struct Case {
+            int type;
+            std::function<void(ItemEditor&)> fill;
+            std::function<void(const TSchedRecord&)> check;
+        };
+        const std::vector<Case> cases = {
+            {0,
+             [](ItemEditor& e) {
+                 typeDate(child<QDateEdit>(e, "DateOnce"), 2026, 12, 24);
+                 typeTime(child<QTimeEdit>(e, "TimeOnce"), 18, 30);
+             },
+             [](const TSchedRecord& r) { QCOMPARE(IsoDateTime(r.O_DT_DT), std::string("2026-12-24 18:30:00")); }},
+            {1,
+             [](ItemEditor& e) {
+                 typeTime(child<QTimeEdit>(e, "TimePeriod"), 21, 15);
+                 click(child(e, "CheckBoxExcludeSunday"));
+                 click(child(e, "CheckBoxExcludeSaturday"));
+             },
+             [](const TSchedRecord& r) {
+                 QCOMPARE(IsoDateTime(r.O_DAY_TM).substr(11), std::string("21:15:00"));
+                 QCOMPARE(r.O_DAY_EXCL, std::string("17"));
+             }},
+            {2,
+             [](ItemEditor& e) {
+                 choose(child<QComboBox>(e, "ComboBoxDayOrMonth"), 3); // Wednesday
+                 typeTime(child<QTimeEdit>(e, "TimePeriod"), 7, 5);
+             },
+             [](const TSchedRecord& r) {
+                 QCOMPARE(r.O_WK_DAY, 4);
+                 QCOMPARE(IsoDateTime(r.O_WK_TM).substr(11), std::string("07:05:00"));
+             }},
+            {3, [](ItemEditor& e) { choose(child<QComboBox>(e, "ComboBoxDayOrMonth"), 14); },
+             [](const TSchedRecord& r) { QCOMPARE(r.O_MT_DAY, 15); }},
+            {4,
+             [](ItemEditor& e) {
+                 choose(child<QComboBox>(e, "ComboBoxYearMonth"), 1); // February
+                 choose(child<QComboBox>(e, "ComboBoxYearDay"), 27);
+             },
+             [](const TSchedRecord& r) {
+                 QCOMPARE(r.O_YR_MT, 2);
+                 QCOMPARE(r.O_YR_DAY, 28);
+             }},
+            {5,
+             [](ItemEditor& e) {
+                 choose(child<QComboBox>(e, "ComboBoxIntervalQuantity"), 14);
+                 choose(child<QComboBox>(e, "ComboBoxIntervalUnit"), 0);
+             },
+             [](const TSchedRecord& r) {
+                 QCOMPARE(r.TI_QTY, 15);
+                 QCOMPARE(r.TI_UNIT, 1);
+             }},
+            {41, [](ItemEditor& e) { typeTime(child<QTimeEdit>(e, "TimeLastOrFirst"), 23, 0); },
+             [](const TSchedRecord& r) { QCOMPARE(IsoDateTime(r.LSTFRST_TM).substr(11), std::string("23:00:00")); }},
+            {65, [](ItemEditor&) {}, [](const TSchedRecord& r) { QCOMPARE(r.SC_END_DT, EncodeDate(9999, 12, 1)); }},
+        };
+        std::int32_t recNo = 0;
+        for (const Case& c : cases) {
+            ++recNo;
+            const QString title = QStringLiteral("Type %1").arg(c.type);
+            inEditor(
+                [&](ItemEditor& e) {
+                    newItemBasics(e, title);
+                    choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), c.type);
+                    c.fill(e);
+                    if (c.type == 5)
+                        test::saveScreenshot(e, "item-editor-intervals");
+                    click(child(e, "ButtonSave"));
+                    QVERIFY2(!e.isVisible(), qPrintable(MessageBoxes::shown().join(QLatin1Char('|'))));
+                },
+                [&] { clickTool(*window, "ToolAdd"); });
+            TSchedRecord r;
+            SchedItemGet(recNo, r);
+            QCOMPARE(r.TITLE, title.toStdString());
+            QCOMPARE(r.COMMAND, std::string("/bin/true"));
+            QCOMPARE(r.WRK_DIR, std::string("/bin"));
+            QCOMPARE(r.TYP_SC, c.type);
+            QCOMPARE(r.AUTHOR, std::string(kAdministrator));
+            QCOMPARE(r.REV_NO, 1);
+            c.check(r);
+            QVERIFY(window->scheduleList().FindListEntry(recNo) > 0);
+        }
+    }
+
+    void everyRefusalOfTheSaveIsShownAndKeepsTheInput() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        inEditor(
+            [&](ItemEditor& e) {
+                QTest::keyClicks(child(e, "EditTaskName"), QStringLiteral("Refused"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The file name you specified in the Run Command box can not be found.")));
+                QVERIFY(e.isVisible());
+                FilePickers::queueAnswer(QStringLiteral("/bin/true"));
+                click(child(e, "ButtonBrowseCommand"));
+                clickTab(e, QStringLiteral("Basic Information"));
+                type(child(e, "EditWorkingDir"), QStringLiteral("/no/such/folder"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The working directory you specified in the Working Directory box can not be")));
+                QVERIFY(child(e, "EditWorkingDir")->hasFocus());
+                type(child(e, "EditWorkingDir"), QStringLiteral("/tmp"));
+                clickTab(e, QStringLiteral("Scheduled Times"));
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 0);
+                typeDate(child<QDateEdit>(e, "DateOnce"), 2026, 12, 11);
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The begin datetime you selected for when this schedule begins is after")));
+                QCOMPARE(child<QLineEdit>(e, "EditTaskName")->text(), QStringLiteral("Refused"));
+                QVERIFY(e.isVisible());
+                QVERIFY(!SchedItemExists(1));
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+    }
+
+    void theDayBoxesAndTheIntervalRules() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        inEditor(
+            [&](ItemEditor& e) {
+                newItemBasics(e, QStringLiteral("Rules"));
+                // Every day with Sunday excluded, then monthly and back: no day stays excluded.
+                click(child(e, "CheckBoxExcludeSunday"));
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 3);
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 1);
+                QVERIFY(!child<QCheckBox>(e, "CheckBoxExcludeSunday")->isChecked());
+                // The seventh day box is refused.
+                for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
+                    click(child(e, (std::string("CheckBoxExclude") + day).c_str()));
+                QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("You have selected to exclude every day")));
+                QVERIFY(!child<QCheckBox>(e, "CheckBoxExcludeSaturday")->isChecked());
+                for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday"})
+                    click(child(e, (std::string("CheckBoxExclude") + day).c_str()));
+                // 14 days from a Monday with Monday excluded: Monday is no longer excluded.
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 5);
+                child<QCheckBox>(e, "CheckBoxUseNow")->setFocus();
+                typeDate(child<QDateEdit>(e, "DateBegin"), 2026, 12, 14);
+                choose(child<QComboBox>(e, "ComboBoxIntervalUnit"), 2);
+                click(child(e, "CheckBoxExcludeMonday"));
+                choose(child<QComboBox>(e, "ComboBoxIntervalQuantity"), 13);
+                QCOMPARE(MessageBoxes::shown().last().count(QStringLiteral("Monday")), 3);
+                QVERIFY(!child<QCheckBox>(e, "CheckBoxExcludeMonday")->isChecked());
+                // Minutes to days clears the time ranges.
+                choose(child<QComboBox>(e, "ComboBoxIntervalUnit"), 0);
+                QVERIFY(child(e, "ButtonTimeRanges")->isVisible());
+                QCOMPARE(child<QLabel>(e, "IndicatorTimeRanges")->text(), QStringLiteral("No Values Exist"));
+                // Letters never reach the maximum seconds.
+                clickTab(e, QStringLiteral("Process Control"));
+                QTest::keyClicks(child(e, "EditMaxSecondsAllowedToRun"), QStringLiteral("1x2"));
+                QCOMPARE(child<QLineEdit>(e, "EditMaxSecondsAllowedToRun")->text(), QStringLiteral("012"));
+                QCOMPARE(MessageBoxes::shown().last(), QStringLiteral("Invalid value.  You may only type number values."));
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+    }
+
+    void theSubDialogsFromTheirButtons() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        // Runs `steps` in the dialog that the next click opens over the editor.
+        auto inDialog = [](QWidget* button, const std::function<void(QDialog&)>& steps) {
+            bool ran = false;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                steps(*dialog);
+                ran = true;
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            click(button);
+            QVERIFY(ran);
+        };
+        inEditor(
+            [&](ItemEditor& e) {
+                inDialog(child(e, "ButtonUtilities"), [](QDialog& d) {
+                    test::saveScreenshot(d, "utility-picker");
+                    auto* list = child<QListView>(d, "utilityList");
+                    int row = 0;
+                    while (list->isRowHidden(row))
+                        ++row;
+                    const QRect first = list->visualRect(list->model()->index(row, 0));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+                    QVERIFY(!d.isVisible());
+                });
+                auto* command = child<QLineEdit>(e, "EditRunCommand");
+                QVERIFY(command->text().startsWith(QStringLiteral("MOR-PRECMD")));
+                QVERIFY(command->styleSheet().contains(QStringLiteral("blue")));
+                clickTab(e, QStringLiteral("Process Control"));
+                QCOMPARE(child<QComboBox>(e, "ComboBoxShowOptions")->currentIndex(), 1); // a utility's preset
+
+                clickTab(e, QStringLiteral("Scheduled Times"));
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 5);
+                choose(child<QComboBox>(e, "ComboBoxIntervalUnit"), 0);
+                inDialog(child(e, "ButtonTimeRanges"), [](QDialog& d) {
+                    click(child(d, "CheckEnabled1"));
+                    typeTime(child<QTimeEdit>(d, "TimeFrom1"), 14, 0);
+                    typeTime(child<QTimeEdit>(d, "TimeTo1"), 13, 0);
+                    click(child(d, "ButtonOK"));
+                    QCOMPARE(MessageBoxes::shown().last(), QStringLiteral("From time can not be later than To time."));
+                    QVERIFY(d.isVisible());
+                    test::saveScreenshot(d, "time-range-exclusions");
+                    typeTime(child<QTimeEdit>(d, "TimeTo1"), 15, 0);
+                    click(child(d, "ButtonOK"));
+                    QVERIFY(!d.isVisible());
+                });
+                QCOMPARE(child<QLabel>(e, "IndicatorTimeRanges")->text(), QStringLiteral("Values Exist"));
+                choose(child<QComboBox>(e, "ComboBoxIntervalUnit"), 2); // days: the ranges go
+                QCOMPARE(e.state().record.TR_EXCLUE1, std::string("N"));
+
+                clickTab(e, QStringLiteral("Pre-Existing Conditions"));
+                inDialog(child(e, "ButtonFilesMustExist"), [](QDialog& d) { test::saveScreenshot(d, "files-must-exist"); });
+                inDialog(child(e, "ButtonMinDiskSpace"), [](QDialog& d) { test::saveScreenshot(d, "minimum-disk-space"); });
+                clickTab(e, QStringLiteral("After Completion"));
+                inDialog(child(e, "ButtonRestartSettings"), [](QDialog& d) { test::saveScreenshot(d, "restart-settings"); });
+                MessageBoxes::queueAnswer(MessageBoxes::Yes);
+                click(child(e, "ButtonCancel"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+        QVERIFY(!SchedItemExists(1));
+    }
+
+    void viewAnExistingItemByDoubleClickAndCloseAfterAChange() {
+        TSchedRecord r = NewItemRecord(1, kAdministrator, at(2026, 12, 1, 9, 0));
+        r.TITLE = "Nightly backup";
+        r.COMMAND = "/bin/true";
+        r.WRK_DIR = "/tmp";
+        r.SHOWOPTS = "4";
+        test::insertScheduleRow(r);
+        auto window = shownWindow();
+        QVERIFY(window);
+        auto* grid = window->findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
+        const QRect row = grid->visualRect(grid->model()->index(0, 0));
+        inEditor(
+            [&](ItemEditor& e) {
+                QCOMPARE(e.windowTitle(), QStringLiteral("Scheduled Item Properties - Nightly backup"));
+                QCOMPARE(child<QLabel>(e, "LabelOperation")->text(), QStringLiteral("Edit\\View"));
+                clickTab(e, QStringLiteral("Process Control"));
+                QCOMPARE(child<QComboBox>(e, "ComboBoxShowOptions")->currentIndex(), 4); // stored wins
+                clickTab(e, QStringLiteral("Basic Information"));
+                QTest::keyClicks(child(e, "EditTaskName"), QStringLiteral(" (old)"));
+                QCOMPARE(e.windowTitle(), QStringLiteral("Scheduled Item Properties - Nightly backup (old)"));
+                MessageBoxes::queueAnswer(MessageBoxes::No);
+                e.close();
+                QVERIFY(e.isVisible()); // "No" keeps the changes on screen
+                QCOMPARE(MessageBoxes::shown().last(),
+                         QStringLiteral("Changes have not been saved.\nContinue without saving changes?\n"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, row.center()); });
+        TSchedRecord saved;
+        SchedItemGet(1, saved);
+        QCOMPARE(saved.TITLE, std::string("Nightly backup (old)"));
+        QCOMPARE(saved.REV_NO, r.REV_NO + 1);
+        QCOMPARE(window->scheduleList().entry(1).title, std::string("Nightly backup (old)"));
+    }
+
+    void anotherUsersItemIsViewOnlyWithoutTheRightToEdit() {
+        TSchedRecord r = NewItemRecord(1, "bob", at(2026, 12, 1, 9, 0));
+        r.TITLE = "Bob's report";
+        r.COMMAND = "/bin/true";
+        test::insertScheduleRow(r);
+        auto window = shownWindow();
+        QVERIFY(window);
+        CurrentUser() = TCurrentUser{"ann", "", {}};
+        CurrentUser().rights.fill(true);
+        CurrentUser().rights[LVL_OU_ED] = false;
+        window->selectEntry(1);
+        inEditor(
+            [&](ItemEditor& e) {
+                QCOMPARE(child<QLabel>(e, "LabelNotice")->text(),
+                         QStringLiteral("Your Access Rights Only Permit Viewing Of This Scheduled Item"));
+                QVERIFY(!child(e, "ButtonSave")->isEnabled());
+                QVERIFY(!child(e, "EditTaskName")->isEnabled());
+                test::saveScreenshot(e, "item-editor-view-only");
+            },
+            [&] { clickTool(*window, "ToolView"); });
+    }
+};
+
+QTEST_MAIN(TestItemEditor)
+#include "test_item_editor.moc"
