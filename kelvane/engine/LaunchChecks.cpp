@@ -172,14 +172,11 @@ bool CheckLaunchConditions(TSchedRecord& r, bool testRun, LaunchCheckReport* out
         });
     if (r.PREC_EXIST) {
         // Counted whatever the other checks found, until the limit is reached.
-        if (r.MAX_PRUNS != 0 && r.TTLPRERUN >= r.MAX_PRUNS) {
+        if (!SchedItemCountPreConditionRun(r)) {
             c.ok = false;
             c.runCountExhausted = true;
             c.reasons.push_back("it already ran " + std::to_string(r.TTLPRERUN) +
                                 " times while its pre-conditions existed");
-        } else {
-            ++r.TTLPRERUN;
-            SchedItemUpdateForLaunch(r);
         }
     }
     c.attempt = Now();

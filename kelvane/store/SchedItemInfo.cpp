@@ -88,6 +88,34 @@ bool SchedItemSetActive(std::int32_t recNo, bool active) {
     return found;
 }
 
+bool SchedItemCountPreConditionRun(TSchedRecord& record) {
+    constexpr const char* procedure = "SchedItemInfo^SchedItemCountPreConditionRun";
+    // The count is read, tested and raised under one lock: two launches at once never both take the last run.
+    try {
+        TMOR_Apollo handle(ScheduleTablePath());
+        TableOpen(handle);
+        auto& t = handle.table();
+        if (!SeekItemRow(t, record.REC_NO)) {
+            TableClose(handle);
+            return true;
+        }
+        record.TTLPRERUN = static_cast<std::int32_t>(t.getInteger("TTLPRERUN"));
+        record.MAX_PRUNS = static_cast<std::int32_t>(t.getInteger("MAX_PRUNS"));
+        if (record.MAX_PRUNS != 0 && record.TTLPRERUN >= record.MAX_PRUNS) {
+            TableClose(handle);
+            return false;
+        }
+        t.edit();
+        t.replaceInteger("TTLPRERUN", record.TTLPRERUN + 1);
+        t.commit();
+        TableClose(handle);
+        ++record.TTLPRERUN;
+    } catch (const std::exception& e) {
+        WriteOperationLog(procedure, "^Updating total run count^", e);
+    }
+    return true;
+}
+
 void SchedItemUpdateForLaunch(const TSchedRecord& record) {
     constexpr const char* procedure = "SchedItemInfo^SchedItemUpdateForLaunch";
     TMOR_Apollo handle(ScheduleTablePath());

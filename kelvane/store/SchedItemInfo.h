@@ -23,6 +23,10 @@ void SchedItemGetDocument(std::int32_t recNo, std::string& document);
 void SchedItemGetAuthor(std::int32_t recNo, std::string& author);
 // False when no row holds the number.
 bool SchedItemSetActive(std::int32_t recNo, bool active);
+// Counts a launch of an item with pre-conditions: false when its MAX_PRUNS runs are used up; else the row's
+// TTLPRERUN grows by one (read and written under one lock) and `record` holds both as stored. A table
+// failure goes to the operation log and counts nothing.
+bool SchedItemCountPreConditionRun(TSchedRecord& record);
 // Writes the record's TTLPRERUN into its row; failures go to the operation log.
 void SchedItemUpdateForLaunch(const TSchedRecord& record);
 // Deletes the item and, in this order, its avoided-runs rows, required-file lists, files to print, system

@@ -141,7 +141,7 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     connect(m_clockTimer, &QTimer::timeout, this, &ItemEditor::updateClock);
     m_clockTimer->start(1000);
     updateClock();
-    resize(900, 700);
+    resize(1060, 720);
     m_basic->findChild<QLineEdit*>(QStringLiteral("EditTaskName"))->setFocus();
 }
 

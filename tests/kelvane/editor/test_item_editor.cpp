@@ -2,6 +2,7 @@
 #include "AppFolder.h"
 #include "AppPaths.h"
 #include "AppSecrets.h"
+#include "CtlFrame.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
 #include "MainWindowDriver.h"
@@ -33,6 +34,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 using namespace kelvane;
 using namespace kelvane::ui;
@@ -114,6 +116,23 @@ class TestItemEditor : public QObject {
 
     std::unique_ptr<MainWindow> shownWindow() { return test::startMainWindow(m_dir->file("app"), true); }
     void clickTool(MainWindow& w, const char* tool) { QVERIFY(test::clickTool(w, tool)); }
+    // kelvanectl in this process, as the Administrator; its standard output.
+    std::string ctl(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--appdir", m_dir->file("app"), "--user", kAdministrator});
+        std::ostringstream out, err;
+        ctl::runCtl(args, out, err);
+        setAppDir(m_dir->file("app"));
+        return out.str() + err.str();
+    }
+    // An exported item without the lines every save sets anew.
+    static std::string stable(const std::string& exported) {
+        std::istringstream in(exported);
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind("REC_NO=", 0) != 0 && line.rfind("REV_NO=", 0) != 0)
+                out += line + "\n";
+        return out;
+    }
     // Runs `steps` in the editor the next command opens; the command is then given by `open`.
     void inEditor(const std::function<void(ItemEditor&)>& steps, const std::function<void()>& open) {
         bool ran = false;
@@ -261,6 +280,11 @@ private slots:
             c.check(r);
             QVERIFY(window->scheduleList().FindListEntry(recNo) > 0);
         }
+        // What the editor saved is what kelvanectl saves for the same values.
+        test::writeText(m_dir->file("daily.ini"), "[ITEM]\nTITLE=Type 1\nCOMMAND=/bin/true\nTYP_SC=1\n"
+                                                  "O_DAY_TM=21:15\nO_DAY_EXCL=17\n");
+        QCOMPARE(ctl({"add", m_dir->file("daily.ini")}), std::string("9\n"));
+        QCOMPARE(stable(ctl({"export", "9"})), stable(ctl({"export", "2"})));
     }
 
     void everyRefusalOfTheSaveIsShownAndKeepsTheInput() {

@@ -152,6 +152,19 @@ TEST_F(LaunchTest, RunsWhilePreConditionsExistAreCounted) {
     TSchedRecord unlimited;
     SchedItemGet(6, unlimited);
     EXPECT_EQ(unlimited.TTLPRERUN, 5);
+
+    // Two launches that read the item before either counted: only one takes the last allowed run.
+    r.MAX_PRUNS = 1;
+    r.FEXIST_AND = false;
+    SchedItemDelete(6);
+    insertItem(r);
+    TSchedRecord first, second;
+    SchedItemGet(6, first);
+    SchedItemGet(6, second);
+    EXPECT_TRUE(CheckLaunchConditions(first, false));
+    EXPECT_FALSE(CheckLaunchConditions(second, false));
+    SchedItemGet(6, unlimited);
+    EXPECT_EQ(unlimited.TTLPRERUN, 1);
 }
 
 TEST_F(LaunchTest, RequiredFileLists) {
