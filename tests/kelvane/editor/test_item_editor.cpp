@@ -52,8 +52,9 @@ template <class T = QWidget> T* child(QWidget& w, const char* name) {
     return found;
 }
 
+// Near the left edge, where a check box's indicator is, whatever room its row gives it.
 void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, std::min(w->height() / 2, 10)));
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(w->width() / 2, 8), w->height() / 2));
 }
 
 void clickTab(ItemEditor& editor, const QString& caption) {
@@ -252,7 +253,11 @@ private slots:
              }},
             {41, [](ItemEditor& e) { typeTime(child<QTimeEdit>(e, "TimeLastOrFirst"), 23, 0); },
              [](const TSchedRecord& r) { QCOMPARE(IsoDateTime(r.LSTFRST_TM).substr(11), std::string("23:00:00")); }},
+            {44, [](ItemEditor& e) { typeTime(child<QTimeEdit>(e, "TimeLastOrFirst"), 6, 45); },
+             [](const TSchedRecord& r) { QCOMPARE(IsoDateTime(r.BUSDAY_DT).substr(11), std::string("06:45:00")); }},
             {65, [](ItemEditor&) {}, [](const TSchedRecord& r) { QCOMPARE(r.SC_END_DT, EncodeDate(9999, 12, 1)); }},
+            {66, [](ItemEditor& e) { QVERIFY(child(e, "GroupCustomDates")->isVisible()); },
+             [](const TSchedRecord& r) { QCOMPARE(r.SC_END_DT, EncodeDate(9999, 12, 1)); }},
         };
         std::int32_t recNo = 0;
         for (const Case& c : cases) {
@@ -283,8 +288,8 @@ private slots:
         // What the editor saved is what kelvanectl saves for the same values.
         test::writeText(m_dir->file("daily.ini"), "[ITEM]\nTITLE=Type 1\nCOMMAND=/bin/true\nTYP_SC=1\n"
                                                   "O_DAY_TM=21:15\nO_DAY_EXCL=17\n");
-        QCOMPARE(ctl({"add", m_dir->file("daily.ini")}), std::string("9\n"));
-        QCOMPARE(stable(ctl({"export", "9"})), stable(ctl({"export", "2"})));
+        QCOMPARE(ctl({"add", m_dir->file("daily.ini")}), std::string("11\n"));
+        QCOMPARE(stable(ctl({"export", "11"})), stable(ctl({"export", "2"})));
     }
 
     void everyRefusalOfTheSaveIsShownAndKeepsTheInput() {
@@ -312,6 +317,27 @@ private slots:
                 click(child(e, "ButtonSave"));
                 QVERIFY(MessageBoxes::shown().last().startsWith(
                     QStringLiteral("The begin datetime you selected for when this schedule begins is after")));
+                // Earlier today: once in the past.
+                typeDate(child<QDateEdit>(e, "DateOnce"), 2026, 12, 13);
+                typeTime(child<QTimeEdit>(e, "TimeOnce"), 9, 0);
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The date and time you selected to run your command is before the current")));
+                // Every day, ending before it begins.
+                choose(child<QComboBox>(e, "ComboBoxTypeOfSchedule"), 1);
+                click(child(e, "CheckBoxNeverEnds"));
+                typeDate(child<QDateEdit>(e, "DateEnd"), 2026, 12, 1);
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The end datetime you selected for when this schedule ends is before the scheduled")));
+                QVERIFY(child(e, "DateEnd")->hasFocus());
+                click(child(e, "CheckBoxNeverEnds"));
+                // A sound file that is not there.
+                clickTab(e, QStringLiteral("Sound File"));
+                QTest::keyClicks(child(e, "EditWavFilePath"), QStringLiteral("/no/such.wav"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(MessageBoxes::shown().last().startsWith(
+                    QStringLiteral("The wav file you specified in the options panel can not be found.")));
                 QCOMPARE(child<QLineEdit>(e, "EditTaskName")->text(), QStringLiteral("Refused"));
                 QVERIFY(e.isVisible());
                 QVERIFY(!SchedItemExists(1));
