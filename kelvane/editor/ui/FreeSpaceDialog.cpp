@@ -67,6 +67,7 @@ QLineEdit* megabyteBox(QWidget* parent, const char* name, const QString& hint, Q
     box->setObjectName(QLatin1String(name));
     box->setToolTip(hint);
     box->setMaxLength(18);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 19);
     box->installEventFilter(filter);
     return box;
 }
