@@ -40,18 +40,12 @@ bool matches(const dbf::Table& t, const std::string& section, const std::string&
     return trimmed(t.getString("SECTION")) == section && trimmed(t.getString("ITEM")) == item;
 }
 
-std::size_t characters(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
+// The column holds the value's UTF-8 bytes; a longer value would be cut.
 void checkValueFits(const dbf::Table& t, const std::string& item, const std::string& value) {
     for (const auto& f : t.fields())
-        if (f.name == "STRVAL" && characters(value) > f.length)
+        if (f.name == "STRVAL" && value.size() > f.length)
             throw std::invalid_argument("The value of the setting " + item + " is longer than the " +
-                                        std::to_string(f.length) + " characters a setting holds.");
+                                        std::to_string(f.length) + " bytes a setting holds.");
 }
 
 // Writes each setting into its first row and deletes the rows after it (so that every reader sees the

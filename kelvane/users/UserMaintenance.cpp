@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "TableLayouts.h"
 #include "Words.h"
 #include "users/Passwords.h"
 
@@ -80,6 +81,10 @@ std::optional<std::string> UserIdProblem(const std::string& userId) {
         characters += (c & 0xC0) != 0x80;
     if (characters > kUserIdLength)
         return "A user id can hold at most " + std::to_string(kUserIdLength) + " characters.";
+    // The column holds UTF-8 bytes: an id cut there could never log in again.
+    if (userId.size() > static_cast<std::size_t>(widths::UserId))
+        return "This user id is too long: its letters take more than the " + std::to_string(widths::UserId) +
+               " bytes a user id is stored in.";
     return std::nullopt;
 }
 

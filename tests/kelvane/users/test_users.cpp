@@ -123,3 +123,37 @@ TEST_F(UsersTest, MaintenanceRules) {
     EXPECT_EQ(countRows(ScheduleTablePath(), 1), 1u) << "her items stay";
     EXPECT_EQ(UserDeletionQuestion("carol"), "You have requested to delete the the following user id: \r\rcarol\r\rIs this correct?");
 }
+
+TEST_F(UsersTest, UserIdsAreRefusedWhenTheyWouldNotBeStoredAsTyped) {
+    struct Case {
+        std::string id;
+        const char* problem; // nullptr: taken
+    };
+    const std::string cyrillic30 = [] {
+        std::string s;
+        for (int i = 0; i < 30; ++i)
+            s += "\xD0\x96"; // Ж: two bytes
+        return s;
+    }();
+    for (const Case& c : {
+             Case{"dave", nullptr},
+             Case{std::string(35, 'x'), nullptr},
+             Case{std::string(36, 'x'), "A user id can hold at most 35 characters."},
+             Case{" dave", "A user id can not begin or end with a blank."},
+             Case{"dave ", "A user id can not begin or end with a blank."},
+             Case{"da\nve", "A user id can not hold control characters."},
+             Case{"", "A user id can not be empty."},
+             Case{cyrillic30, "This user id is too long: its letters take more than the 50 bytes a user id is stored in."},
+             Case{cyrillic30.substr(0, 50), nullptr},
+         }) {
+        SCOPED_TRACE(c.id);
+        const auto problem = UserIdProblem(c.id);
+        if (c.problem)
+            EXPECT_EQ(problem.value_or("taken"), c.problem);
+        else
+            EXPECT_FALSE(problem) << *problem;
+    }
+    ASSERT_FALSE(AddUser(cyrillic30.substr(0, 50), "", NewUserRights()));
+    TCurrentUser login;
+    EXPECT_TRUE(CheckLogin(cyrillic30.substr(0, 50), "", login)) << "stored as typed, so it logs in";
+}
