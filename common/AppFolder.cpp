@@ -58,9 +58,9 @@ void createTable(const std::string& path, const TableLayout& layout) {
 } // namespace
 
 const std::vector<std::string>& applicationPrograms() {
-    static const std::vector<std::string> programs = {"kelvane",       "kelvanectl", "libMOR002.so",
-                                                      "MORSchedulerController", "MorGenMsg", "KVSrvrReStart",
-                                                      "KelvaneStart",  "dbseed"};
+    static const std::vector<std::string> programs = {
+        "kelvane",   "kelvanectl",    "libMOR002.so", "MORSchedulerController",
+        "MorGenMsg", "KVSrvrReStart", "KelvaneStart", "dbseed"};
     return programs;
 }
 

@@ -21,8 +21,8 @@ int initCommand(const Command& self, Context& ctx, const std::vector<std::string
         ctx.err << "kelvanectl: " << p << "\n";
     if (report.madePrivate)
         ctx.out << "The folder " << dir << " was open to other users; it is now private to you (mode 0700).\n";
-    ctx.out << "Application folder " << dir << ": " << report.created.size() << " created, "
-            << report.alreadyPresent << " already present, " << report.programs.size() << " program(s) installed\n";
+    ctx.out << "Application folder " << dir << ": " << report.created.size() << " created, " << report.alreadyPresent
+            << " already present, " << report.programs.size() << " program(s) installed\n";
     return report.problems.empty() ? 0 : 1;
 }
 
@@ -34,8 +34,7 @@ int dumpCommand(const Command& self, Context& ctx, const std::vector<std::string
     // A table of another application folder is read with that folder's table password.
     std::string password = tablePassword();
     const fs::path owner = fs::path(path).parent_path().parent_path();
-    if (path.find('/') != std::string::npos && fs::exists(owner / "config.ini") &&
-        !fs::equivalent(owner, ctx.appDir)) {
+    if (path.find('/') != std::string::npos && fs::exists(owner / "config.ini") && !fs::equivalent(owner, ctx.appDir)) {
         IniFile config;
         config.load((owner / "config.ini").string());
         password = config.value("DATABASE", "TABLE PASSWORD", password);

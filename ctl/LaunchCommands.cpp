@@ -1,11 +1,11 @@
 // Runs and their logs: run, logs.
 #include "AppPaths.h"
 #include "CtlFrame.h"
-#include "Words.h"
 #include "CtlLogin.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
 #include "RunFiles.h"
+#include "Words.h"
 #include "dbf/FileIo.h"
 #include "engine/ApplicationInfo.h"
 #include "users/UserRights.h"

@@ -23,7 +23,9 @@ namespace testing {
 namespace {
 CommitHook g_commitHook = nullptr;
 }
-void setCommitHook(CommitHook hook) { g_commitHook = hook; }
+void setCommitHook(CommitHook hook) {
+    g_commitHook = hook;
+}
 } // namespace testing
 
 namespace {
@@ -37,7 +39,7 @@ constexpr std::size_t kFileHeader = 32;
 constexpr std::size_t kFieldDescriptor = 32;
 constexpr std::size_t kMemoHeader = 512;
 constexpr std::size_t kDefaultBlockSize = 64; // FoxPro's default memo block
-constexpr std::size_t kDateTimeDecimals = 10;   // the day count with the time of day as the fraction
+constexpr std::size_t kDateTimeDecimals = 10; // the day count with the time of day as the fraction
 constexpr unsigned char kVersionPlain = 0x03; // dBase III / FoxPro without memo
 constexpr unsigned char kVersionMemo = 0xF5;  // FoxPro 2.x with memo file
 
@@ -255,8 +257,8 @@ std::unique_ptr<Table::Data> newData(const std::vector<FieldSpec>& specs, const 
         const std::string name = upper(spec.name);
         if (!validFieldName(name))
             throw EngineError("Invalid column name \"" + spec.name + "\" for table " + path);
-        std::string problem = checkFieldShape(spec.type, static_cast<std::size_t>(spec.length),
-                                              static_cast<std::size_t>(spec.decimals));
+        std::string problem =
+            checkFieldShape(spec.type, static_cast<std::size_t>(spec.length), static_cast<std::size_t>(spec.decimals));
         if (!problem.empty() || spec.length <= 0 || spec.decimals < 0)
             throw EngineError("Column " + name + " of table " + path + ": " +
                               (problem.empty() ? "invalid width" : problem));
@@ -282,7 +284,8 @@ std::unique_ptr<Table::Data> newData(const std::vector<FieldSpec>& specs, const 
 }
 
 // Parses the table file held in bytes[base, base + size) and keeps `bytes` as the table's buffer.
-std::unique_ptr<Table::Data> parseDbf(std::string&& bytes, std::size_t base, std::size_t size, const std::string& path) {
+std::unique_ptr<Table::Data> parseDbf(std::string&& bytes, std::size_t base, std::size_t size,
+                                      const std::string& path) {
     const std::string_view b = std::string_view(bytes).substr(base, size);
     if (b.size() < kFileHeader + 1)
         throw EngineError("Table header is truncated: " + path);
@@ -349,7 +352,8 @@ std::unique_ptr<Table::Data> parseDbf(std::string&& bytes, std::size_t base, std
 void parseMemoHeader(Table::Data& data, const std::string& memoPath) {
     if (data.memo.size() < kMemoHeader)
         throw EngineError("Memo file is truncated: " + memoPath);
-    const std::size_t blockSize = static_cast<unsigned char>(data.memo[6]) << 8 | static_cast<unsigned char>(data.memo[7]);
+    const std::size_t blockSize =
+        static_cast<unsigned char>(data.memo[6]) << 8 | static_cast<unsigned char>(data.memo[7]);
     if (blockSize == 0)
         throw EngineError("Memo file has an invalid block size: " + memoPath);
     data.blockSize = blockSize;
@@ -364,7 +368,7 @@ void writeHeader(Table::Data& data) {
     std::memset(out, 0, headerSize);
     out[0] = static_cast<char>(data.version);
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     out[1] = static_cast<char>(tm.tm_year % 256); // years since 1900
     out[2] = static_cast<char>(tm.tm_mon + 1);
@@ -419,8 +423,8 @@ std::string readMemoBlock(const Table::Data& data, std::uint64_t block, const Fi
     const std::uint64_t length = be32(data.memo, static_cast<std::size_t>(offset + 4));
     if (length > data.memo.size() - offset - 8)
         throw EngineError("Memo text of column " + f.name + " runs past the end of memo file " + memoPath);
-    return data.codePage->toUtf8(std::string_view(data.memo).substr(static_cast<std::size_t>(offset + 8),
-                                                                       static_cast<std::size_t>(length)));
+    return data.codePage->toUtf8(
+        std::string_view(data.memo).substr(static_cast<std::size_t>(offset + 8), static_cast<std::size_t>(length)));
 }
 
 // Builds a compact memo file for the current rows and points the records' memo columns at it.
@@ -435,8 +439,8 @@ std::string buildMemoFile(Table::Data& data, const std::function<std::string(std
             if (f.type != 'M')
                 continue;
             std::string text = memoText(r, fi);
-            std::string stored = data.codePage->isUtf8() ? std::move(text)
-                                                          : data.codePage->fromUtf8(text, std::string::npos);
+            std::string stored =
+                data.codePage->isUtf8() ? std::move(text) : data.codePage->fromUtf8(text, std::string::npos);
             char* raw = data.row(r) + f.offset;
             if (stored.empty()) {
                 std::memset(raw, ' ', f.length);
@@ -513,7 +517,9 @@ void writePlain(Table::Data& data, const std::string& path, const std::string& m
 
 Table::Table(std::string path) : m_path(std::move(path)), m_memoPath(memoPathFor(m_path)) {}
 
-Table::~Table() { forget(); }
+Table::~Table() {
+    forget();
+}
 
 std::string Table::memoPathFor(const std::string& dbfPath) {
     const auto dot = dbfPath.rfind('.');
@@ -641,8 +647,12 @@ void Table::setPassword(std::string password) {
     }
 }
 
-void Table::decrypt() { m_target = 0; }
-void Table::encrypt() { m_target = 1; }
+void Table::decrypt() {
+    m_target = 0;
+}
+void Table::encrypt() {
+    m_target = 1;
+}
 
 void Table::requireLoaded() const {
     if (!m_lock.held())
@@ -699,7 +709,9 @@ void Table::close() {
     forget();
 }
 
-void Table::abandon() { forget(); }
+void Table::abandon() {
+    forget();
+}
 
 const std::vector<Field>& Table::fields() const {
     requireLoaded();
@@ -738,7 +750,9 @@ std::size_t Table::fieldIndex(std::string_view name) const {
     return it->second;
 }
 
-const Field& Table::field(std::string_view name) const { return m_data->fields[fieldIndex(name)]; }
+const Field& Table::field(std::string_view name) const {
+    return m_data->fields[fieldIndex(name)];
+}
 
 void Table::goTop() {
     requireLoaded();
@@ -895,7 +909,9 @@ std::string Table::memoAt(std::size_t row, std::size_t fi) const {
     return readMemoBlock(d, memoBlockNumber(d, d.row(row) + f.offset, f, m_path), f, m_memoPath);
 }
 
-bool Table::memoEmpty(std::string_view name) const { return getMemo(name).empty(); }
+bool Table::memoEmpty(std::string_view name) const {
+    return getMemo(name).empty();
+}
 
 std::string Table::getMemo(std::string_view name) const {
     requireRow("read");
@@ -911,7 +927,9 @@ void Table::setMemo(std::size_t row, std::size_t fi, std::string value) {
     m_dirty = true;
 }
 
-void Table::edit() { requireRow("edit"); }
+void Table::edit() {
+    requireRow("edit");
+}
 
 void Table::appendBlank() {
     requireLoaded();
@@ -1015,7 +1033,9 @@ void Table::replaceString(std::string_view name, std::string_view value) {
     }
 }
 
-void Table::commit() { requireLoaded(); }
+void Table::commit() {
+    requireLoaded();
+}
 
 void Table::markDeleted() {
     requireRow("delete");

@@ -248,9 +248,10 @@ std::optional<std::string> MissingDocumentMessage(const std::string& path) {
 }
 
 std::string EditorHelpTopic(int index) {
-    static const char* const topics[] = {"Basic_Information_Tab", "Scheduled_Times_Tab", "Pre_Existing_Conditions",
-                                         "Logs_Tab",              "Sound_File_Tab",      "Misc_Options_Tab",
-                                         "Before_Startup_Tab",    "After_Completion_Tab", "Process_Control_Tab"};
+    static const char* const topics[] = {
+        "Basic_Information_Tab", "Scheduled_Times_Tab", "Pre_Existing_Conditions", "Logs_Tab",
+        "Sound_File_Tab",        "Misc_Options_Tab",    "Before_Startup_Tab",      "After_Completion_Tab",
+        "Process_Control_Tab"};
     return index >= 0 && index < 9 ? topics[index] : "Scheduled_Command_Properties";
 }
 

@@ -36,11 +36,11 @@ enum class ScheduleGroup { None, OnceOnly, PredefinedPeriods, OnceEveryYear, Tim
 // What the "Scheduled Times" page shows for a type (and, for intervals, its unit 1 to 4).
 struct ScheduleTypeDisplay {
     ScheduleGroup group = ScheduleGroup::None;
-    bool dayList = false;        // predefined periods: the day-or-month list with its label
-    std::string dayLabel;        // "Day Of Week" or "Day Of Month"
-    bool beginEnd = true;        // the begin and end groups
-    bool datesToExclude = true;  // the "Dates To Exclude" button and indicator
-    bool daysToExclude = false;  // the seven day boxes
+    bool dayList = false;       // predefined periods: the day-or-month list with its label
+    std::string dayLabel;       // "Day Of Week" or "Day Of Month"
+    bool beginEnd = true;       // the begin and end groups
+    bool datesToExclude = true; // the "Dates To Exclude" button and indicator
+    bool daysToExclude = false; // the seven day boxes
     bool timeRangeButton = false;
     bool intervalTime = false;
     bool customDatesPanel = false;
@@ -61,13 +61,13 @@ constexpr const char* kDigitsOnlyMessage = "Invalid value.  You may only type nu
 bool IsDigitsOnly(const std::string& text);
 
 // Texts of the indicators and labels.
-std::string ValuesExistText(bool exist);                 // "Values Exist" / "No Values Exist"
-std::string YesNoText(bool yes);                         // "YES" / "NO"
-bool TimeRangesExist(const TSchedRecord& record);        // any TR_EXCLUEn is "Y"
-bool MinimumDiskSpaceSet(const TSchedRecord& record);    // any of the three strings not blank
-std::string FilePropertyDate(TDateTime value);           // the clock format, "NA" for 0
-std::string CreatorText(const TSchedRecord& record);     // the author, marked when the Administrator changed it
-std::string EditorCaption(const std::string& title);     // "Scheduled Item Properties - <title>"
+std::string ValuesExistText(bool exist);              // "Values Exist" / "No Values Exist"
+std::string YesNoText(bool yes);                      // "YES" / "NO"
+bool TimeRangesExist(const TSchedRecord& record);     // any TR_EXCLUEn is "Y"
+bool MinimumDiskSpaceSet(const TSchedRecord& record); // any of the three strings not blank
+std::string FilePropertyDate(TDateTime value);        // the clock format, "NA" for 0
+std::string CreatorText(const TSchedRecord& record);  // the author, marked when the Administrator changed it
+std::string EditorCaption(const std::string& title);  // "Scheduled Item Properties - <title>"
 constexpr const char* kEditorCaption = "Scheduled Item Properties";
 constexpr const char* kViewOnlyNotice = "Your Access Rights Only Permit Viewing Of This Scheduled Item";
 constexpr const char* kUnsavedQuestion = "Changes have not been saved.\nContinue without saving changes?\n";

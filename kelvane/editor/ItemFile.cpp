@@ -198,8 +198,8 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
         case ColumnKind::Number: {
             double v = 0;
             auto res = std::from_chars(value.data(), value.data() + value.size(), v);
-            if (value.empty() || res.ec != std::errc() || res.ptr != value.data() + value.size() ||
-                !std::isfinite(v) || v < 0 || v >= 1e19)
+            if (value.empty() || res.ec != std::errc() || res.ptr != value.data() + value.size() || !std::isfinite(v) ||
+                v < 0 || v >= 1e19)
                 expected = "a number from 0 to 10^19";
             else
                 r.*std::get<double TSchedRecord::*>(column->member) = v;

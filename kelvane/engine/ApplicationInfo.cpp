@@ -82,8 +82,7 @@ bool PrepareExecProfile(std::int32_t recNo, bool testRun, LaunchCheckReport* rep
     // controller a moment, then refuse rather than lose a run.
     const std::string profile = runfiles::profile(AppDir(), recNo);
     if (!waitForConsumedProfile(profile, recNo)) {
-        const std::string why = "the execution profile of its previous launch has not been read yet (" + profile +
-                                ")";
+        const std::string why = "the execution profile of its previous launch has not been read yet (" + profile + ")";
         WriteOperationLog(std::string(procedure) + "^Launch Refused^Item " + std::to_string(recNo) + ": " + why);
         checks.ok = false;
         checks.reasons.push_back(why);

@@ -275,8 +275,7 @@ SortSettings LoadSortSettings(const std::string& configIni) {
         const std::string text = trimmed(*stored);
         int value = fallback;
         auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || value < lo ||
-            value > hi) {
+        if (text.empty() || res.ec != std::errc() || res.ptr != text.data() + text.size() || value < lo || value > hi) {
             WriteOperationLog(std::string("SortOptions^LoadSortSettings^Reading config.ini^The value \"") + text +
                               "\" of " + key + " is not one of " + std::to_string(lo) + " to " + std::to_string(hi) +
                               "; " + std::to_string(fallback) + " is used");

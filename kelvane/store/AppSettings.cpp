@@ -22,8 +22,7 @@ int displayOption(const std::string& item, const std::string& text, int count) {
     int value = 3;
     const std::string t = trimmed(text);
     auto res = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value < 0 ||
-        value >= count) {
+    if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size() || value < 0 || value >= count) {
         WriteOperationLog("AppSettings^GetOptions^Reading OPTIONS^The value \"" + t + "\" of " + item +
                           " is not a display format of the list; 3 is used");
         return 3;

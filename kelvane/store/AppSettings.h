@@ -29,8 +29,8 @@ struct TRecSchedOptions {
     std::string StartInStealth = "N";
     std::string SchedulerRunAtPCStartup = "TRUE";
     std::string PCOperationRunAtPCStartup = "TRUE";
-    std::string L234I;             // user id of the last login
-    std::string L234P;             // hash of the last login's password, never the password
+    std::string L234I; // user id of the last login
+    std::string L234P; // hash of the last login's password, never the password
     int NextRunDisplayOption = 3;
     int DateAndClockDisplayOption = 3;
 

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string>& duplicatedTables() {
     static const std::vector<std::string> tables = {
-        "ScheduleTable.dbf",      "RunLogs1.dbf",          "ReqFilesExistAnd.dbf",       "ReqFilesExistOR.dbf",
-        "FilesToPrint.dbf",       "FilesToMonitor.dbf",    "AppsToClose.dbf",            "DatesToExcludeForRecNo.dbf",
+        "ScheduleTable.dbf",          "RunLogs1.dbf",         "ReqFilesExistAnd.dbf", "ReqFilesExistOR.dbf",
+        "FilesToPrint.dbf",           "FilesToMonitor.dbf",   "AppsToClose.dbf",      "DatesToExcludeForRecNo.dbf",
         "DatesToIncludeForRecNo.dbf", "SimplePrgmRunList.dbf"};
     return tables;
 }
@@ -26,11 +26,10 @@ std::size_t DuplicateRows(std::int32_t source, const std::string& tableFile, std
     TMOR_Apollo handle(databaseFile(tableFile));
     TableOpen(handle);
     const bool schedule = tableFile == "ScheduleTable.dbf";
-    const std::size_t copied =
-        handle.table().appendCopiesWhere("REC_NO", source, target, [&](dbf::Table& t) {
-            if (schedule)
-                t.replaceString("DESC", description);
-        });
+    const std::size_t copied = handle.table().appendCopiesWhere("REC_NO", source, target, [&](dbf::Table& t) {
+        if (schedule)
+            t.replaceString("DESC", description);
+    });
     TableClose(handle);
     return copied;
 }

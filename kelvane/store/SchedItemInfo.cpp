@@ -14,9 +14,7 @@
 
 namespace kelvane {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 bool SeekItemRow(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead) {
     for (; !t.eof(); t.skip()) {
@@ -70,9 +68,13 @@ void SchedItemGetLogInfo(std::int32_t recNo, TSchedRecord& record) {
     readColumns(recNo, record, {"TITLE", "COMMAND", "FILE_WRDT", "FILE_VER", "FILE_SIZE", "AUTHOR", "AUTH_DT"});
 }
 
-void SchedItemGetDocument(std::int32_t recNo, std::string& document) { readText(recNo, "DOCUMENT", document); }
+void SchedItemGetDocument(std::int32_t recNo, std::string& document) {
+    readText(recNo, "DOCUMENT", document);
+}
 
-void SchedItemGetAuthor(std::int32_t recNo, std::string& author) { readText(recNo, "AUTHOR", author); }
+void SchedItemGetAuthor(std::int32_t recNo, std::string& author) {
+    readText(recNo, "AUTHOR", author);
+}
 
 bool SchedItemSetActive(std::int32_t recNo, bool active) {
     TMOR_Apollo handle(ScheduleTablePath());

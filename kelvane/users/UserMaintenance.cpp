@@ -1,8 +1,8 @@
 #include "UserMaintenance.h"
 
 #include "AppPaths.h"
-#include "IniFile.h"
 #include "AppSecrets.h"
+#include "IniFile.h"
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "Words.h"

@@ -101,7 +101,7 @@ std::string SystemParameterText(std::int32_t recNo) {
         }
     TableClose(handle);
     if (!found)
-        return {}; // a flag without its row appends nothing
+        return {};                                                   // a flag without its row appends nothing
     const std::string text = FormatDateTimeInvariant(format, Now()); // the same under every locale
     return parm.find("xMORDT") == std::string::npos ? "MORDT=" + text : text;
 }

@@ -44,8 +44,8 @@ TEST(RunFiles, ValueFormsAndStamps) {
     EXPECT_FALSE(profileBooleanValue(""));
     EXPECT_EQ(runfiles::controllerParameters("/opt/my apps/kv", 12), "12 \"/opt/my apps/kv\"");
     // Whatever a folder name holds, the start's word splitting gives it back as one argument.
-    for (const std::string folder : {"/opt/my apps/kv", "/a\"b", "/a\\\"b c", "/x'y", "/$HOME", "/`id`", "/tab\there",
-                                     "/line\nbreak", "/end\\"})
+    for (const std::string folder :
+         {"/opt/my apps/kv", "/a\"b", "/a\\\"b c", "/x'y", "/$HOME", "/`id`", "/tab\there", "/line\nbreak", "/end\\"})
         EXPECT_EQ(splitWords(runfiles::controllerParameters(folder, 7)), (std::vector<std::string>{"7", folder}))
             << folder;
     EXPECT_EQ(runfiles::restartMarker("/a", 7), "/a/InfiniteRestarts/7_ContinueRestarts.cont");

@@ -43,10 +43,10 @@ TEST(Kelvanectl, UsageErrorsExitWithTwo) {
         std::vector<std::string> args;
         const char* message;
     };
-    for (const Case& c : {Case{{}, "no command given"}, Case{{"frobnicate"}, "unknown command \"frobnicate\""},
-                          Case{{"--verbose", "dump", "x"}, "unknown option --verbose"},
-                          Case{{"dump"}, "usage: kelvanectl dump TABLE"},
-                          Case{{"init", "a", "b"}, "usage: kelvanectl init DIR"}}) {
+    for (const Case& c :
+         {Case{{}, "no command given"}, Case{{"frobnicate"}, "unknown command \"frobnicate\""},
+          Case{{"--verbose", "dump", "x"}, "unknown option --verbose"}, Case{{"dump"}, "usage: kelvanectl dump TABLE"},
+          Case{{"init", "a", "b"}, "usage: kelvanectl init DIR"}}) {
         Result r = runCtl(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -85,8 +85,8 @@ TEST(Kelvanectl, InitMakesAnExistingFolderPrivate) {
     test::TempDir dir;
     const std::string app = dir.file("shared");
     fs::create_directories(app);
-    fs::permissions(app, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(app, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
     Result init = runCtl({"init", app});
     ASSERT_EQ(init.status, 0) << init.err;
     EXPECT_EQ(fs::status(app).permissions() & fs::perms::all, fs::perms::owner_all);

@@ -198,8 +198,8 @@ TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWit
     const std::vector<std::string> environment = {"LC_ALL=de_DE.UTF-8", "XDG_RUNTIME_DIR=" + m_dir.path(),
                                                   "QT_QPA_PLATFORM=offscreen",
                                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
-    const std::vector<std::string> run = {test::binDir() + "/kelvanectl", "--appdir", m_app, "--user",
-                                          "Administrator", "run", "10"};
+    const std::vector<std::string> run = {
+        test::binDir() + "/kelvanectl", "--appdir", m_app, "--user", "Administrator", "run", "10"};
     test::Child first = test::spawn(run, environment, m_dir.file("first.log"));
     ASSERT_EQ(first.wait(30000), 0) << test::readText(m_dir.file("first.log"));
     test::waitUntil([] { return false; }, 1000);

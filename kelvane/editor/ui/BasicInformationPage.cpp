@@ -82,8 +82,7 @@ BasicInformationPage::BasicInformationPage(EditorState& state, QWidget* parent) 
     browseDir->setObjectName(QStringLiteral("ButtonBrowseWorkingDir"));
     browseDir->setToolTip(QStringLiteral("Choose the working directory."));
     connect(browseDir, &QPushButton::clicked, this, [this] {
-        const QString folder =
-            FilePickers::folder(this, QStringLiteral("Working Directory"), m_workingDir->text());
+        const QString folder = FilePickers::folder(this, QStringLiteral("Working Directory"), m_workingDir->text());
         if (!folder.isEmpty()) {
             m_workingDir->setText(folder);
             markChanged();

@@ -37,9 +37,9 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     m_saveAction = file->addAction(QStringLiteral("&Save"), this, &ItemEditor::save);
     m_saveAction->setObjectName(QStringLiteral("MenuSave"));
     file->addAction(QStringLiteral("&Cancel"), this, &ItemEditor::close)->setObjectName(QStringLiteral("MenuCancel"));
-    menu->addMenu(QStringLiteral("&Help"))
-        ->addAction(QStringLiteral("&Help"), this,
-                    [this] { showHelp(QStringLiteral("Scheduled_Command_Properties"), this); });
+    menu->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&Help"), this, [this] {
+        showHelp(QStringLiteral("Scheduled_Command_Properties"), this);
+    });
     layout->setMenuBar(menu);
 
     auto* top = new QHBoxLayout;
@@ -110,8 +110,9 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     bottom->addWidget(m_recNo);
     layout->addLayout(bottom);
 
-    connect(m_basic, &BasicInformationPage::titleEdited, this,
-            [this](const QString& title) { setWindowTitle(QString::fromStdString(EditorCaption(title.toStdString()))); });
+    connect(m_basic, &BasicInformationPage::titleEdited, this, [this](const QString& title) {
+        setWindowTitle(QString::fromStdString(EditorCaption(title.toStdString())));
+    });
     connect(m_basic, &BasicInformationPage::commandChanged, this,
             [this](const QString& command) { m_process->presetDisplayOption(command); });
 
@@ -119,8 +120,8 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     for (EditorPage* page : m_pages)
         page->load();
     m_recNo->setText(QString::number(m_state.recNo));
-    m_creator->setText(QString::fromStdString(m_state.mode == EditorMode::Edit ? CreatorText(m_state.record)
-                                                                               : m_state.creator));
+    m_creator->setText(
+        QString::fromStdString(m_state.mode == EditorMode::Edit ? CreatorText(m_state.record) : m_state.creator));
     if (m_state.record.ADMIN_UPDT == "Y" && m_state.mode == EditorMode::Edit)
         m_creator->setStyleSheet(QStringLiteral("background-color: lime;"));
     m_operation->setText(m_state.mode == EditorMode::Edit ? QStringLiteral("Edit\\View") : QStringLiteral("Add"));
@@ -174,8 +175,8 @@ int ItemEditor::EditScheduledItem(std::int32_t recNo, QWidget* parent) {
         }
         state = OpenExistingItem(recNo, CurrentUser());
     } catch (const std::exception& e) {
-        MessageBoxes::information(parent,
-                                  QStringLiteral("The scheduled item could not be read: ") + QString::fromUtf8(e.what()));
+        MessageBoxes::information(parent, QStringLiteral("The scheduled item could not be read: ") +
+                                              QString::fromUtf8(e.what()));
         return 0;
     }
     ItemEditor editor(std::move(state), parent);

@@ -14,8 +14,8 @@ namespace kelvane::ui {
 
 MiscOptionsPage::MiscOptionsPage(EditorState& state, QWidget* parent) : EditorPage(state, parent) {
     auto* layout = new QVBoxLayout(this);
-    m_confirm = new QCheckBox(QStringLiteral("Display Confirmation Dialog Box Before Running This Scheduled Item"),
-                              this);
+    m_confirm =
+        new QCheckBox(QStringLiteral("Display Confirmation Dialog Box Before Running This Scheduled Item"), this);
     m_confirm->setObjectName(QStringLiteral("CheckBoxConfirm"));
     m_confirm->setToolTip(QStringLiteral("Ask before each run whether the item should run."));
     connect(m_confirm, &QCheckBox::clicked, this, [this] { markChanged(); });

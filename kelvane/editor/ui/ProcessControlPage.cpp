@@ -16,9 +16,10 @@ namespace kelvane::ui {
 
 namespace {
 
-const char* const kShowOptions[] = {"Display As A Normal Active Window",        "Display As A Normal Non Active Window",
-                                    "Display As A Minimized And Active Window", "Display As A Minimized Non Active Window",
-                                    "Display As A Maximized Active Window",     "Do Not Display Window.  Run Hidden.  "};
+const char* const kShowOptions[] = {
+    "Display As A Normal Active Window",        "Display As A Normal Non Active Window",
+    "Display As A Minimized And Active Window", "Display As A Minimized Non Active Window",
+    "Display As A Maximized Active Window",     "Do Not Display Window.  Run Hidden.  "};
 
 QLabel* note(const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
@@ -70,17 +71,18 @@ ProcessControlPage::ProcessControlPage(EditorState& state, QWidget* parent) : Ed
     m_multiple = new QCheckBox(QStringLiteral("Allow Kelvane to run multiple instances of scheduled item."), this);
     m_multiple->setObjectName(QStringLiteral("CheckBoxMultipleInstances"));
     m_multiple->setToolTip(QStringLiteral("Start the item again while an earlier run still goes on."));
-    m_grace = new QCheckBox(QStringLiteral("Use Grace Delay Startup (GDS) when scheduled item misses its start time."),
-                            this);
+    m_grace =
+        new QCheckBox(QStringLiteral("Use Grace Delay Startup (GDS) when scheduled item misses its start time."), this);
     m_grace->setObjectName(QStringLiteral("CheckBoxGrace"));
     m_grace->setToolTip(QStringLiteral("Start the item a few minutes late when its minute was missed."));
     layout->addWidget(m_track);
-    layout->addWidget(note("Note:  If Kelvane's utility launcher appears to get stuck or will not exit after launching "
-                           "your scheduled item then you should try unchecking this option.  Removing this option tells "
-                           "Kelvane to not wait for your task to exit.  The drawback in doing this is that you will not "
-                           "get a completion time recorded in the logged run of your scheduled item. Additionally, you "
-                           "will not be able to use the task RESTART option if do not have this item checked.",
-                           this));
+    layout->addWidget(
+        note("Note:  If Kelvane's utility launcher appears to get stuck or will not exit after launching "
+             "your scheduled item then you should try unchecking this option.  Removing this option tells "
+             "Kelvane to not wait for your task to exit.  The drawback in doing this is that you will not "
+             "get a completion time recorded in the logged run of your scheduled item. Additionally, you "
+             "will not be able to use the task RESTART option if do not have this item checked.",
+             this));
     layout->addWidget(m_multiple);
     layout->addWidget(m_grace);
     for (QCheckBox* c : {m_track, m_multiple, m_grace})

@@ -1,8 +1,8 @@
 #include "ScheduledTimesPage.h"
 
+#include "editor/ui/TimeRangeDialog.h"
 #include "engine/DateTimeRoutines.h"
 #include "shell/ui/MessageBoxes.h"
-#include "editor/ui/TimeRangeDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,8 +53,9 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
 ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : EditorPage(state, parent) {
     auto* layout = new QVBoxLayout(this);
     auto* typeRow = new QHBoxLayout;
-    m_type = list(this, "ComboBoxTypeOfSchedule", "When the item runs: once, every day, week, month or year, at "
-                                                  "intervals, on chosen days, on request or on a list of dates.");
+    m_type = list(this, "ComboBoxTypeOfSchedule",
+                  "When the item runs: once, every day, week, month or year, at "
+                  "intervals, on chosen days, on request or on a list of dates.");
     for (int t = 0; t < kScheduleTypes; ++t)
         m_type->addItem(q(EditorTypeName(t)));
     m_type->setMaxVisibleItems(20);
@@ -153,8 +154,9 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     for (const char* unit : kUnits)
         m_unit->addItem(QString::fromLatin1(unit));
     m_intervalTimeLabel = new QLabel(QStringLiteral("Time:"), m_intervals);
-    m_intervalTime = timeEdit(m_intervals, "TimeInterval", "The time of day of the runs of a daily or weekly "
-                                                          "interval.");
+    m_intervalTime = timeEdit(m_intervals, "TimeInterval",
+                              "The time of day of the runs of a daily or weekly "
+                              "interval.");
     m_timeRangeButton = new QPushButton(QStringLiteral("Time Range Exclusion"), m_intervals);
     m_timeRangeButton->setObjectName(QStringLiteral("ButtonTimeRanges"));
     m_timeRangeButton->setToolTip(QStringLiteral("Up to four times of day in which the interval does not run."));
@@ -201,8 +203,8 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     customLayout->addWidget(new QLabel(QStringLiteral("Dates And Times To Run:"), m_customDates));
     customLayout->addWidget(m_customDatesIndicator, 1);
 
-    for (QWidget* group : std::initializer_list<QWidget*>{m_onceOnly, m_periods, m_year, m_intervals, m_lastOrFirst,
-                                                          m_customDates})
+    for (QWidget* group :
+         std::initializer_list<QWidget*>{m_onceOnly, m_periods, m_year, m_intervals, m_lastOrFirst, m_customDates})
         layout->addWidget(group);
 
     // When the schedule begins and ends.
@@ -244,7 +246,8 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
         if (m_loading)
             return;
         if (weeklyIntervalKeeps())
-            m_state.record.SC_BG_DT = CombineDateAndTime(fromQDate(m_beginDate->date()), fromQTime(m_beginTime->time()));
+            m_state.record.SC_BG_DT =
+                CombineDateAndTime(fromQDate(m_beginDate->date()), fromQTime(m_beginTime->time()));
         markChanged();
     });
     connect(m_beginTime, &QTimeEdit::timeChanged, this, [this] {
@@ -471,8 +474,9 @@ bool ScheduledTimesPage::weeklyIntervalKeeps() {
     std::array<bool, 7> boxes{};
     for (int d = 0; d < 7; ++d)
         boxes[d] = m_days[d]->isChecked();
-    const WeeklyIntervalCheck check = CheckWeeklyIntervalExclusion(
-        unit == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours, m_quantity->currentIndex() + 1, beginDate(), boxes);
+    const WeeklyIntervalCheck check =
+        CheckWeeklyIntervalExclusion(unit == 3 ? IntervalUnitKind::Days : IntervalUnitKind::Hours,
+                                     m_quantity->currentIndex() + 1, beginDate(), boxes);
     if (check.keep)
         return true;
     MessageBoxes::information(this, q(check.message));

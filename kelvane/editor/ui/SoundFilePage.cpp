@@ -1,9 +1,9 @@
 #include "SoundFilePage.h"
 
+#include "IniFile.h"
 #include "SoundCommand.h"
 #include "SoundPlayer.h"
 #include "shell/ui/FilePickers.h"
-#include "IniFile.h"
 #include "shell/ui/MessageBoxes.h"
 
 #include <QGroupBox>
@@ -33,8 +33,9 @@ SoundFilePage::SoundFilePage(EditorState& state, QWidget* parent) : EditorPage(s
     browse->setObjectName(QStringLiteral("ButtonBrowseSound"));
     browse->setToolTip(QStringLiteral("Locate the sound file."));
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString file = FilePickers::openFile(this, QStringLiteral("Please Locate And Select A Sound File To Play"),
-                                                   QString(), QStringLiteral("All Sound Files (*.wav *.rmi *.mid)"));
+        const QString file =
+            FilePickers::openFile(this, QStringLiteral("Please Locate And Select A Sound File To Play"), QString(),
+                                  QStringLiteral("All Sound Files (*.wav *.rmi *.mid)"));
         if (!file.isEmpty()) {
             m_path->setText(file);
             markChanged();

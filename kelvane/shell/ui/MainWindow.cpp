@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -50,7 +51,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -107,8 +107,8 @@ void MainWindow::buildMenus() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    m_addAction = itemAction("AddAction", "&Add New Scheduled Item", "Define a new scheduled item.",
-                             &MainWindow::addItem);
+    m_addAction =
+        itemAction("AddAction", "&Add New Scheduled Item", "Define a new scheduled item.", &MainWindow::addItem);
     m_viewAction = itemAction("ViewAction", "&View Or Edit Selected Item Properties",
                               "View or change the properties of the selected item.", &MainWindow::viewSelected);
     m_deleteAction = itemAction("DeleteAction", "&Delete Selected Item", "Delete the selected scheduled item.",
@@ -244,8 +244,7 @@ void MainWindow::buildCentralArea() {
     connect(m_grid, &QWidget::customContextMenuRequested, this, &MainWindow::showGridMenu);
     m_grid->viewport()->installEventFilter(this);
     // selectionChanged comes once the selection holds the clicked row (currentRowChanged comes before it).
-    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { showSelectedItemInfo(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showSelectedItemInfo(); });
     layout->addWidget(m_grid, 1);
 
     auto* panel = new QGroupBox(QStringLiteral("Selected Item"), central);

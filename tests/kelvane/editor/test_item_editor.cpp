@@ -3,9 +3,9 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "CtlFrame.h"
+#include "MainWindowDriver.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
-#include "MainWindowDriver.h"
 #include "WindowShots.h"
 #include "editor/ui/ItemEditor.h"
 #include "engine/ItemCommands.h"
@@ -16,7 +16,6 @@
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 
-#include <QListView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +23,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -97,8 +97,8 @@ void stepSections(QDateTimeEdit* edit, const std::vector<std::pair<int, std::fun
 }
 
 void typeTime(QTimeEdit* edit, int hour, int minute) {
-    stepSections(edit, {{hour, [edit] { return edit->time().hour(); }},
-                        {minute, [edit] { return edit->time().minute(); }}});
+    stepSections(edit,
+                 {{hour, [edit] { return edit->time().hour(); }}, {minute, [edit] { return edit->time().minute(); }}});
 }
 
 void typeDate(QDateEdit* edit, int year, int month, int day) {
@@ -328,8 +328,8 @@ private slots:
                 click(child(e, "CheckBoxNeverEnds"));
                 typeDate(child<QDateEdit>(e, "DateEnd"), 2026, 12, 1);
                 click(child(e, "ButtonSave"));
-                QVERIFY(MessageBoxes::shown().last().startsWith(
-                    QStringLiteral("The end datetime you selected for when this schedule ends is before the scheduled")));
+                QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral(
+                    "The end datetime you selected for when this schedule ends is before the scheduled")));
                 QVERIFY(child(e, "DateEnd")->hasFocus());
                 click(child(e, "CheckBoxNeverEnds"));
                 // A sound file that is not there.
@@ -359,7 +359,8 @@ private slots:
                 // The seventh day box is refused.
                 for (const char* day : {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"})
                     click(child(e, (std::string("CheckBoxExclude") + day).c_str()));
-                QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("You have selected to exclude every day")));
+                QVERIFY(
+                    MessageBoxes::shown().last().startsWith(QStringLiteral("You have selected to exclude every day")));
                 QVERIFY(!child<QCheckBox>(e, "CheckBoxExcludeSaturday")->isChecked());
                 for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday"})
                     click(child(e, (std::string("CheckBoxExclude") + day).c_str()));
@@ -380,7 +381,8 @@ private slots:
                 clickTab(e, QStringLiteral("Process Control"));
                 QTest::keyClicks(child(e, "EditMaxSecondsAllowedToRun"), QStringLiteral("1x2"));
                 QCOMPARE(child<QLineEdit>(e, "EditMaxSecondsAllowedToRun")->text(), QStringLiteral("012"));
-                QCOMPARE(MessageBoxes::shown().last(), QStringLiteral("Invalid value.  You may only type number values."));
+                QCOMPARE(MessageBoxes::shown().last(),
+                         QStringLiteral("Invalid value.  You may only type number values."));
             },
             [&] { clickTool(*window, "ToolAdd"); });
     }
@@ -442,10 +444,13 @@ private slots:
                 QCOMPARE(e.state().record.TR_EXCLUE1, std::string("N"));
 
                 clickTab(e, QStringLiteral("Pre-Existing Conditions"));
-                inDialog(child(e, "ButtonFilesMustExist"), [](QDialog& d) { test::saveScreenshot(d, "files-must-exist"); });
-                inDialog(child(e, "ButtonMinDiskSpace"), [](QDialog& d) { test::saveScreenshot(d, "minimum-disk-space"); });
+                inDialog(child(e, "ButtonFilesMustExist"),
+                         [](QDialog& d) { test::saveScreenshot(d, "files-must-exist"); });
+                inDialog(child(e, "ButtonMinDiskSpace"),
+                         [](QDialog& d) { test::saveScreenshot(d, "minimum-disk-space"); });
                 clickTab(e, QStringLiteral("After Completion"));
-                inDialog(child(e, "ButtonRestartSettings"), [](QDialog& d) { test::saveScreenshot(d, "restart-settings"); });
+                inDialog(child(e, "ButtonRestartSettings"),
+                         [](QDialog& d) { test::saveScreenshot(d, "restart-settings"); });
                 MessageBoxes::queueAnswer(MessageBoxes::Yes);
                 click(child(e, "ButtonCancel"));
                 QVERIFY(!e.isVisible());

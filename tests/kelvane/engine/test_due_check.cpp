@@ -1,8 +1,8 @@
 // The due check every ten seconds: once per minute, the grace start after a late check, a moved clock.
 #include "AppFixture.h"
 #include "AppPaths.h"
-#include "RunFiles.h"
 #include "MORApolloHelpers.h"
+#include "RunFiles.h"
 #include "editor/DateLists.h"
 #include "engine/DueCheck.h"
 #include "store/SchedItemInfo.h"
@@ -140,8 +140,9 @@ TEST_F(DueCheckTest, AFailedLaunchNeverStopsTheCheck) {
         EXPECT_EQ(IsoDateTime(m_list.entry(m_list.FindListEntry(n)).nextRun), "2026-12-15 09:00:00")
             << "every queued entry moved on, item " << n;
     EXPECT_EQ(m_state.lastCheckTime, at(9, 0, 3));
-    EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch Of Item 2^Table is "
-                                               "locked"),
+    EXPECT_NE(test::readText(OpLogPath())
+                  .find("ApplicationInfo^LaunchController^Controller Launch Of Item 2^Table is "
+                        "locked"),
               std::string::npos);
 }
 
@@ -181,10 +182,10 @@ TEST_F(DueCheckTest, CustomDateItemsKeepRunningAfterARun) {
         const char* next;
     };
     std::int32_t number = 0;
-    for (const Case& c : {Case{"whole December at 09:00", EncodeDateTime({kWholeMonthYear, 12, 1, 9, 0, 0, 0}),
-                               "2026-12-15 09:00:00"},
-                          Case{"every 14 December at 09:00", EncodeDateTime({kMonthDayYear, 12, 14, 9, 0, 0, 0}),
-                               "2027-12-14 09:00:00"}}) {
+    for (const Case& c :
+         {Case{"whole December at 09:00", EncodeDateTime({kWholeMonthYear, 12, 1, 9, 0, 0, 0}), "2026-12-15 09:00:00"},
+          Case{"every 14 December at 09:00", EncodeDateTime({kMonthDayYear, 12, 14, 9, 0, 0, 0}),
+               "2027-12-14 09:00:00"}}) {
         SCOPED_TRACE(c.name);
         // An item of its own per case: the minute's run markers of the case before stay.
         const std::int32_t recNo = ++number;

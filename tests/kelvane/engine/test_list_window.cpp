@@ -3,9 +3,9 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
+#include "MainWindowDriver.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
-#include "MainWindowDriver.h"
 #include "WindowShots.h"
 #include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
@@ -18,8 +18,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
-#include <QToolBar>
 #include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -282,8 +282,7 @@ private slots:
         QProcess holder;
         // -o: the lock stays with flock itself, so that killing it frees the table.
         holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QString::fromStdString(ScheduleTablePath()),
-                                               QStringLiteral("-c"),
-                                               QStringLiteral("echo held; exec sleep 60")});
+                                               QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
         QVERIFY(holder.waitForReadyRead(5000));
         const QString before = cell(*window, 0, 2);
 
@@ -303,7 +302,8 @@ private slots:
         QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup")); // the row stays where it was
 
         clickTool(*window, "ToolDup");
-        QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be duplicated: ")));
+        QVERIFY(
+            MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be duplicated: ")));
         QCOMPARE(window->scheduleList().count(), 5);
         holder.kill();
         holder.waitForFinished();

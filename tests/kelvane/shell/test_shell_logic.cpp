@@ -3,17 +3,17 @@
 #include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
-#include "RuntimeDir.h"
 #include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
+#include "RuntimeDir.h"
 #include "TableLayouts.h"
 #include "logs/OperationRecords.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellRules.h"
 #include "shell/StartupChecks.h"
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -45,8 +45,9 @@ TEST_F(RecordNumberingTest, DuplicatingCopiesTheItemsRowsUnderTheNewNumber) {
     insertItem(item);
     insertItem(makeItem(6, "Other"));
     for (int i = 0; i < 12; ++i)
-        appendRow(DatesToExcludeForRecNoPath(),
-                  {{"REC_NO", "5"}, {"EXCLUDE_DT", std::to_string(46000 + i)}, {"DT_DESC", "day " + std::to_string(i)}});
+        appendRow(
+            DatesToExcludeForRecNoPath(),
+            {{"REC_NO", "5"}, {"EXCLUDE_DT", std::to_string(46000 + i)}, {"DT_DESC", "day " + std::to_string(i)}});
     appendRow(DatesToExcludeForRecNoPath(), {{"REC_NO", "6"}, {"EXCLUDE_DT", "1"}});
     appendRow(SimplePrgmRunListPath(), {{"REC_NO", "5"}, {"FILE_PATH", "/bin/echo"}, {"TITLE", "after"}});
     test::writeText(MessageFilePath(5), "{\\rtf1 Hello}");

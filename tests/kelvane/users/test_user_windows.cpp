@@ -261,8 +261,8 @@ private slots:
         QVERIFY(!window->findChild<QTableView*>("ScheduleGrid")->isEnabled());
         for (const char* menu : {"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools", "&Help"})
             QVERIFY2(!menuEnabled(*window, menu), menu);
-        for (const char* tool : {"ToolRun", "ToolDelete", "ToolSuspend", "ToolDoc", "ToolDup", "ToolSort", "ToolHints",
-                                 "ToolExit", "ToolHelp"})
+        for (const char* tool : {"ToolAdd", "ToolView", "ToolRun", "ToolDelete", "ToolSuspend", "ToolDoc", "ToolDup",
+                                 "ToolSort", "ToolHints", "ToolExit", "ToolHelp"})
             QVERIFY2(!toolEnabled(*window, tool), tool);
         QVERIFY(toolEnabled(*window, "ToolLock"));
         QVERIFY(toolEnabled(*window, "ToolStealth"));

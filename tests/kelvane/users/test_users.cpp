@@ -38,17 +38,18 @@ TEST_F(UsersTest, LoginsFollowTheLoginDialogsRules) {
         const char *user, *password;
         bool valid;
     };
-    for (const Case& c : {Case{"Administrator", "", true}, Case{"Administrator", "x", false}, Case{"alice", "s3cret", true},
-                          Case{"alice", "S3cret", false}, Case{"alice", "", false}, Case{"nobody", "", false},
-                          Case{"daemon", "PW-DAEMONX", false}, Case{"plain", "a twenty character p", false},
-                          Case{"plain", "a twenty charac", true}}) {
+    for (const Case& c : {Case{"Administrator", "", true}, Case{"Administrator", "x", false},
+                          Case{"alice", "s3cret", true}, Case{"alice", "S3cret", false}, Case{"alice", "", false},
+                          Case{"nobody", "", false}, Case{"daemon", "PW-DAEMONX", false},
+                          Case{"plain", "a twenty character p", false}, Case{"plain", "a twenty charac", true}}) {
         SCOPED_TRACE(std::string(c.user) + "/" + c.password);
         TCurrentUser user{"before", "", {}};
         EXPECT_EQ(CheckLogin(c.user, c.password, user), c.valid);
         EXPECT_EQ(user.userId, c.valid ? c.user : "before") << "a failed login changes nothing";
     }
     const std::string users = test::readText(UserIdsPath());
-    EXPECT_EQ(users.find("a twenty"), std::string::npos) << "a plain password is replaced by its hash at its first login";
+    EXPECT_EQ(users.find("a twenty"), std::string::npos)
+        << "a plain password is replaced by its hash at its first login";
     TCurrentUser plain;
     EXPECT_TRUE(CheckLogin("plain", "a twenty charac", plain));
     EXPECT_TRUE(IsPasswordHash(plain.password));
@@ -74,7 +75,8 @@ TEST_F(UsersTest, AccessTestsCompareTheAuthorExactly) {
              Case{ItemCommand::Test, "Bob", nullptr},
              Case{ItemCommand::Delete, "",
                   "Your current access rights do not permit you to delete scheduled items created by other user ids"},
-             Case{ItemCommand::ViewEdit, "bob", "Your current access rights do not permit you view records you created"},
+             Case{ItemCommand::ViewEdit, "bob",
+                  "Your current access rights do not permit you view records you created"},
              Case{ItemCommand::ViewEdit, "eve",
                   "Your current access rightrs do not permit you to view records created by other user ids"},
              Case{ItemCommand::ViewLogs, "bob",
@@ -112,7 +114,8 @@ TEST_F(UsersTest, MaintenanceRules) {
     Rights none{};
     EXPECT_TRUE(SaveUser("Administrator", std::string("newpass"), none));
     const UserEntry admin = ListUsers().front();
-    EXPECT_EQ(std::count(admin.rights.begin(), admin.rights.end(), true), RightCount) << "Administrator keeps its rights";
+    EXPECT_EQ(std::count(admin.rights.begin(), admin.rights.end(), true), RightCount)
+        << "Administrator keeps its rights";
     TCurrentUser login;
     EXPECT_TRUE(CheckLogin("Administrator", "newpass", login)) << "but its password can change";
 
@@ -121,7 +124,8 @@ TEST_F(UsersTest, MaintenanceRules) {
     EXPECT_FALSE(DeleteUser("carol"));
     EXPECT_FALSE(UserExists("carol"));
     EXPECT_EQ(countRows(ScheduleTablePath(), 1), 1u) << "her items stay";
-    EXPECT_EQ(UserDeletionQuestion("carol"), "You have requested to delete the the following user id: \r\rcarol\r\rIs this correct?");
+    EXPECT_EQ(UserDeletionQuestion("carol"),
+              "You have requested to delete the the following user id: \r\rcarol\r\rIs this correct?");
 }
 
 TEST_F(UsersTest, UserIdsAreRefusedWhenTheyWouldNotBeStoredAsTyped) {
@@ -143,7 +147,8 @@ TEST_F(UsersTest, UserIdsAreRefusedWhenTheyWouldNotBeStoredAsTyped) {
              Case{"dave ", "A user id can not begin or end with a blank."},
              Case{"da\nve", "A user id can not hold control characters."},
              Case{"", "A user id can not be empty."},
-             Case{cyrillic30, "This user id is too long: its letters take more than the 50 bytes a user id is stored in."},
+             Case{cyrillic30,
+                  "This user id is too long: its letters take more than the 50 bytes a user id is stored in."},
              Case{cyrillic30.substr(0, 50), nullptr},
          }) {
         SCOPED_TRACE(c.id);
