@@ -49,8 +49,8 @@ void printHelp(std::ostream& out) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
-        for (auto group : {installCommands, itemFileCommands, storeCommands, settingsCommands, engineCommands,
-                           launchCommands, userCommands, shellCommands})
+        for (auto group : {installCommands, itemFileCommands, storeCommands, dateCommands, settingsCommands,
+                           engineCommands, launchCommands, userCommands, shellCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;

@@ -45,6 +45,7 @@ const std::vector<Command>& commands();
 // Command groups; each lives in its own source file.
 std::vector<Command> installCommands();
 std::vector<Command> storeCommands();
+std::vector<Command> dateCommands();
 std::vector<Command> userCommands();
 std::vector<Command> shellCommands();
 std::vector<Command> engineCommands();

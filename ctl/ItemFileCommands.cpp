@@ -3,6 +3,7 @@
 #include "CtlLogin.h"
 #include "InstanceChannel.h"
 #include "dbf/FileIo.h"
+#include "editor/DateListBuilder.h"
 #include "editor/ItemFile.h"
 #include "editor/ItemSave.h"
 #include "editor/RequiredFiles.h"
@@ -59,6 +60,28 @@ void settleListFlags(TSchedRecord& record, const ItemFileLists& lists, std::int3
                                           : recNo > 0 && !ReadRequiredFiles(RequiredList::And, recNo).empty();
     record.FEXIST_OR = lists.requiredOr ? !lists.requiredOr->empty()
                                         : recNo > 0 && !ReadRequiredFiles(RequiredList::Or, recNo).empty();
+    record.EXCLDTLIST = lists.excludeDates ? !lists.excludeDates->empty()
+                                           : recNo > 0 && !LoadItemDates(DateListKind::Exclude, recNo).empty();
+    record.INCLDTLIST = lists.customDates ? !lists.customDates->empty()
+                                          : recNo > 0 && !LoadItemDates(DateListKind::Include, recNo).empty();
+}
+
+// The save drops the dates to exclude of these schedule types: a list the file gives for one is refused
+// rather than lost without a word.
+void refuseUnusedExcludeDates(const TSchedRecord& record, const ItemFileLists& lists) {
+    if (lists.excludeDates && !lists.excludeDates->empty() &&
+        (record.TYP_SC == 0 || record.TYP_SC == 65 || record.TYP_SC == 66))
+        throw CommandError("[EXCLUDE_DATES]: schedule type " + std::to_string(record.TYP_SC) +
+                           " does not use dates to exclude; this item would lose them");
+}
+
+void storeDates(std::int32_t recNo, DateListKind kind, const std::vector<DatesListRec>* entries) {
+    if (!entries)
+        return;
+    if (auto failed = SaveItemDatesAndFlag(kind, recNo, *entries))
+        throw CommandError("item " + std::to_string(recNo) + " was saved, but its " +
+                           (kind == DateListKind::Exclude ? "dates to exclude" : "custom run dates") +
+                           " were not: " + forTerminal(*failed));
 }
 
 void storeLists(std::int32_t recNo, const std::vector<std::string>* andPaths, const std::vector<std::string>* orPaths) {
@@ -120,6 +143,7 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     TSchedRecord record = NewItemRecord(0, user.userId, Now());
     std::vector<std::string> given;
     applyFile(text, record, given); // a file that cannot be taken costs no number
+    refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, 0);
     const std::int32_t recNo = IssueRecordNumber();
     if (recNo <= 0)
@@ -149,6 +173,9 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     // Both lists, so that rows left under a reused number cannot join the new item.
     const std::vector<std::string> none;
     storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : &none, lists.requiredOr ? &*lists.requiredOr : &none);
+    const std::vector<DatesListRec> noDates;
+    storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : &noDates);
+    storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : &noDates);
     ctx.out << recNo << "\n";
     return 0;
 }
@@ -167,11 +194,14 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     const ItemFileLists lists = readLists(text);
     std::vector<std::string> given;
     applyFile(text, record, given);
+    refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, recNo);
     save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
     settleRestartMarker(recNo, record, given);
     storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
                lists.requiredOr ? &*lists.requiredOr : nullptr);
+    storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : nullptr);
+    storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : nullptr);
     return 0;
 }
 
@@ -193,12 +223,14 @@ std::vector<Command> itemFileCommands() {
     return {
         makeCommand("add", "FILE|-",
                     "add an item from an item file ([ITEM] with COLUMN=value keys; keys left out take the "
-                    "defaults of a new item; optional [REQUIRED_AND] and [REQUIRED_OR] with one path a line); "
+                    "defaults of a new item; optional [REQUIRED_AND] and [REQUIRED_OR] with one path a line, "
+                    "[EXCLUDE_DATES] and [CUSTOM_DATES] with one date a line); "
                     "prints its record number",
                     addCommand),
-        makeCommand("edit", "N FILE|-",
-                    "change the columns and the lists of files that must exist an item file gives, then save item N",
-                    editCommand),
+        makeCommand(
+            "edit", "N FILE|-",
+            "change the columns and the lists (files that must exist, dates) an item file gives, then save item N",
+            editCommand),
         makeCommand("export", "N", "print item N as an item file", exportCommand),
     };
 }

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <tuple>
+#include <variant>
 
 namespace kelvane {
 
@@ -288,12 +290,81 @@ namespace {
 
 constexpr const char* kRequiredAnd = "REQUIRED_AND";
 constexpr const char* kRequiredOr = "REQUIRED_OR";
+constexpr const char* kExcludeDates = "EXCLUDE_DATES";
+constexpr const char* kCustomDates = "CUSTOM_DATES";
+
+bool digits(std::string_view text, std::size_t count, int& out) {
+    if (text.size() != count)
+        return false;
+    out = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
+enum class EntryRefusal { Form, February29 };
+
+// "YYYY-MM-DD", "MM-DD" or "MM", with " HH:MM" after it for custom dates.
+std::variant<TDateTime, EntryRefusal> parseDateEntry(DateListKind kind, std::string_view text) {
+    TDateTime time = 0;
+    if (kind == DateListKind::Include) {
+        const std::size_t blank = text.rfind(' ');
+        if (blank == std::string_view::npos || !parseTime(std::string(text.substr(blank + 1)), time))
+            return EntryRefusal::Form;
+        text = text.substr(0, blank);
+    }
+    int year = 0, month = 0, day = 0;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        if (!digits(text.substr(0, 4), 4, year) || !digits(text.substr(5, 2), 2, month) ||
+            !digits(text.substr(8, 2), 2, day) || year < 1 || year >= kWholeMonthYear || month < 1 || month > 12 ||
+            day < 1 || day > DaysInMonthOf(month, year))
+            return EntryRefusal::Form;
+        return SpecificDateEntry(EncodeDate(year, month, day), time);
+    }
+    if (text.size() == 5 && text[2] == '-') {
+        if (!digits(text.substr(0, 2), 2, month) || !digits(text.substr(3, 2), 2, day) || month < 1 || month > 12 ||
+            day < 1 || day > DaysInMonthOf(month, 2000))
+            return EntryRefusal::Form;
+        if (auto entry = MonthDayEntry(month, day, time))
+            return *entry;
+        return EntryRefusal::February29;
+    }
+    if (!digits(text, 2, month) || month < 1 || month > 12)
+        return EntryRefusal::Form;
+    return WholeMonthEntry(month, time);
+}
+
+std::string two(int value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+}
 
 } // namespace
 
+std::string DateEntryFileText(DateListKind kind, TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    std::string text;
+    if (p.year == kMonthDayYear) {
+        text = two(p.month) + "-" + two(p.day);
+    } else if (p.year == kWholeMonthYear) {
+        text = two(p.month);
+    } else {
+        char year[8];
+        std::snprintf(year, sizeof year, "%04d", p.year);
+        text = std::string(year) + "-" + two(p.month) + "-" + two(p.day);
+    }
+    if (kind == DateListKind::Include)
+        text += " " + two(p.hour) + ":" + two(p.minute);
+    return text;
+}
+
 std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLists& lists) {
     ItemFileLists read;
-    std::optional<std::vector<std::string>>* current = nullptr;
+    std::optional<std::vector<std::string>>* paths = nullptr;
+    std::optional<std::vector<DatesListRec>>* dates = nullptr;
+    DateListKind kind = DateListKind::Exclude;
     std::string section;
     int line = 0;
     std::size_t start = 0;
@@ -307,28 +378,67 @@ std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLis
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
         if (auto name = IniFile::sectionOf(l)) {
-            current = nullptr;
+            paths = nullptr;
+            dates = nullptr;
+            bool again = false;
             for (const auto& [list, listName] :
                  {std::pair{&read.requiredAnd, kRequiredAnd}, std::pair{&read.requiredOr, kRequiredOr}})
                 if (equalsNoCase(*name, listName)) {
-                    current = list;
+                    paths = list;
                     section = listName;
+                    again = list->has_value();
                 }
-            if (current && current->has_value())
+            for (const auto& [list, listName, listKind] :
+                 {std::tuple{&read.excludeDates, kExcludeDates, DateListKind::Exclude},
+                  std::tuple{&read.customDates, kCustomDates, DateListKind::Include}})
+                if (equalsNoCase(*name, listName)) {
+                    dates = list;
+                    section = listName;
+                    kind = listKind;
+                    again = list->has_value();
+                }
+            if (again)
                 return "The item file has a second [" + section + "] section, on line " + std::to_string(line);
-            if (current)
-                current->emplace();
+            if (paths)
+                paths->emplace();
+            if (dates)
+                dates->emplace();
+            continue;
+        }
+        if ((!paths && !dates) || trimmed(l).empty())
+            continue;
+        const std::string where = "on line " + std::to_string(line) + " of section [" + section + "]";
+        if (dates) {
+            const std::size_t tab = l.find('\t');
+            const std::string_view entryText = l.substr(0, tab);
+            const std::string description(tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1));
+            const auto entry = parseDateEntry(kind, entryText);
+            if (std::holds_alternative<EntryRefusal>(entry)) {
+                if (std::get<EntryRefusal>(entry) == EntryRefusal::February29)
+                    return "The entry " + where + " is February 29 as MM-DD: " + kFebruary29Message;
+                return "The entry \"" + std::string(entryText) + "\" " + where + " is not " +
+                       (kind == DateListKind::Include ? "YYYY-MM-DD HH:MM, MM-DD HH:MM or MM HH:MM"
+                                                      : "YYYY-MM-DD, MM-DD or MM") +
+                       " (a description follows a tab)";
+            }
+            if (auto problem = DateDescriptionProblem(description))
+                return "The description " + where + " " + *problem;
+            if ((*dates)->size() == kMaxDateEntries)
+                return "The entry " + where + " is one too many: a list holds at most " +
+                       std::to_string(kMaxDateEntries) + " dates";
+            (*dates)->push_back({std::get<TDateTime>(entry), description});
+            // The entry that marks the last free day of the year is the one refused.
+            if (kind == DateListKind::Exclude && !PassesOneYearCheck(**dates))
+                return "The entry " + where + " leaves no day of the year free: " + kOneYearMessage;
             continue;
         }
         // A path is the line as it stands: leading blanks are part of it, as the dialog keeps them.
-        if (!current || trimmed(l).empty())
-            continue;
         if (auto problem = RequiredPathProblem(l))
-            return "The path on line " + std::to_string(line) + " of section [" + section + "] " + *problem;
-        if ((*current)->size() == kMaxRequiredFiles)
-            return "The path on line " + std::to_string(line) + " of section [" + section +
-                   "] is one too many: a list holds at most " + std::to_string(kMaxRequiredFiles) + " paths";
-        (*current)->emplace_back(l);
+            return "The path " + where + " " + *problem;
+        if ((*paths)->size() == kMaxRequiredFiles)
+            return "The path " + where + " is one too many: a list holds at most " + std::to_string(kMaxRequiredFiles) +
+                   " paths";
+        (*paths)->emplace_back(l);
     }
     lists = std::move(read);
     return std::nullopt;
@@ -348,6 +458,20 @@ std::string ItemFileListsText(std::int32_t recNo) {
                 throw std::runtime_error("The path \"" + tabField(path) + "\" of [" + section + "] of item " +
                                          std::to_string(recNo) + " can not be written as a line of an item file");
             text += path + "\n";
+        }
+    }
+    for (const auto& [kind, section] :
+         {std::pair{DateListKind::Exclude, kExcludeDates}, std::pair{DateListKind::Include, kCustomDates}}) {
+        const std::vector<DatesListRec> entries = LoadItemDates(kind, recNo);
+        if (entries.empty())
+            continue;
+        text += "[" + std::string(section) + "]\n";
+        for (const DatesListRec& e : entries) {
+            if (DateDescriptionProblem(e.description))
+                throw std::runtime_error("The description \"" + tabField(e.description) + "\" of [" + section +
+                                         "] of item " + std::to_string(recNo) +
+                                         " can not be written as a line of an item file");
+            text += DateEntryFileText(kind, e.date) + (e.description.empty() ? "" : "\t" + e.description) + "\n";
         }
     }
     return text;

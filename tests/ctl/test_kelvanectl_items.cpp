@@ -169,3 +169,94 @@ TEST_F(KelvanectlItemsTest, RequiredFileListsTravelWithTheItem) {
     EXPECT_FALSE(SchedItemExists(3));
     EXPECT_TRUE(ReadRequiredFiles(RequiredList::Or, 3).empty());
 }
+
+TEST_F(KelvanectlItemsTest, DateListsTravelWithTheItem) {
+    const Result first = add(kAdministrator, "[ITEM]\nTITLE=Custom\nCOMMAND=/bin/true\nTYP_SC=66\n"
+                                             "[CUSTOM_DATES]\n2030-05-01 08:30\tFirst of May\n12-25 07:00\n03 18:45\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const Result second = add(kAdministrator, "[ITEM]\nTITLE=Daily\nCOMMAND=/bin/true\nTYP_SC=1\n"
+                                              "[EXCLUDE_DATES]\r\n2004-02-29\tleap day\r\n\r\n12-25\r\n08\r\n");
+    ASSERT_EQ(second.status, 0) << second.err;
+    TSchedRecord stored;
+    SchedItemGet(1, stored);
+    EXPECT_TRUE(stored.INCLDTLIST);
+    EXPECT_FALSE(stored.EXCLDTLIST);
+    SchedItemGet(2, stored);
+    EXPECT_TRUE(stored.EXCLDTLIST);
+
+    for (const char* n : {"1", "2"}) {
+        const Result exported = ctl(kAdministrator, {"export", n});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const Result copy = add(kAdministrator, exported.out);
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::string copyNo = copy.out.substr(0, copy.out.size() - 1);
+        EXPECT_EQ(stable(ctl(kAdministrator, {"export", copyNo}).out), stable(exported.out));
+    }
+    EXPECT_NE(ctl(kAdministrator, {"export", "3"})
+                  .out.find("\n[CUSTOM_DATES]\n2030-05-01 08:30\tFirst of May\n12-25 07:00\n03 18:45\n"),
+              std::string::npos);
+    EXPECT_NE(ctl(kAdministrator, {"export", "4"}).out.find("\n[EXCLUDE_DATES]\n2004-02-29\tleap day\n12-25\n08\n"),
+              std::string::npos);
+    EXPECT_EQ(ctl(kAdministrator, {"dates", "3", "--include"}).out,
+              "May 01, 2030, Wed 08:30 am\tFirst of May\nDec 25 07:00 am\t\nMar 06:45 pm\t\n");
+
+    // An empty section clears its list and the flag follows; an absent one leaves it alone.
+    test::writeText(m_dir.file("change.ini"), "[ITEM]\nTITLE=No dates\n[EXCLUDE_DATES]\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "4", m_dir.file("change.ini")}).status, 0);
+    SchedItemGet(4, stored);
+    EXPECT_FALSE(stored.EXCLDTLIST);
+    EXPECT_EQ(ctl(kAdministrator, {"dates", "4"}).out, "");
+
+    struct Case {
+        const char* body;
+        std::string err;
+    } cases[] = {
+        {"[EXCLUDE_DATES]\n12-25\n02-29\n",
+         "kelvanectl: The entry on line 7 of section [EXCLUDE_DATES] is February 29 as MM-DD: February 29 can not be "
+         "an every-year date: not every year has it.  Add it as a specific date instead.\n"},
+        {"[CUSTOM_DATES]\n2030-01-01\n",
+         "kelvanectl: The entry \"2030-01-01\" on line 6 of section [CUSTOM_DATES] is not YYYY-MM-DD HH:MM, MM-DD "
+         "HH:MM or MM HH:MM (a description follows a tab)\n"},
+        {"[EXCLUDE_DATES]\n01\n02\n03\n04\n05\n06\n07\n08\n09\n10\n11\n12\n",
+         "kelvanectl: The entry on line 17 of section [EXCLUDE_DATES] leaves no day of the year free: Too many exclude "
+         "dates have been selected for a given year.  You can not block off a range of consecutive dates that total "
+         "365 days (one year) or more.  You must have at least one empty date within your range.\n"},
+    };
+    for (const auto& c : cases) {
+        const Result bad =
+            add(kAdministrator, std::string("[ITEM]\nTITLE=Bad\nCOMMAND=/bin/true\nTYP_SC=1\n") + c.body);
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_EQ(bad.err, c.err);
+    }
+    EXPECT_FALSE(SchedItemExists(5));
+}
+
+TEST_F(KelvanectlItemsTest, DatesAndTheLibrary) {
+    ASSERT_EQ(add(kAdministrator, "[ITEM]\nTITLE=Daily\nCOMMAND=/bin/true\nTYP_SC=1\n"
+                                  "[EXCLUDE_DATES]\n12-25\tChristmas\n2030-01-01\n")
+                  .status,
+              0);
+    ASSERT_EQ(add(kAdministrator, "[ITEM]\nTITLE=Other\nCOMMAND=/bin/true\nTYP_SC=1\n").status, 0);
+    EXPECT_EQ(ctl(kAdministrator, {"dates", "1"}).out, "Dec 25\tChristmas\nJan 01, 2030, Tue\t\n");
+
+    const Result saved = ctl(kAdministrator, {"dates-lib", "save", "Holidays", "1", "--desc", "yearly"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_EQ(saved.out, "1\n");
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "save", "Holidays", "1"}).out, "1\n") << "replaced, same id";
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "list"}).out, "1\tHolidays\t2\n");
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "list", "--include"}).out, "");
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "show", "1"}).out, "Dec 25\tChristmas\nJan 01, 2030, Tue\t\n");
+
+    const Result loaded = ctl(kAdministrator, {"dates-lib", "load", "1", "2"});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(ctl(kAdministrator, {"dates", "2"}).out, "Dec 25\tChristmas\nJan 01, 2030, Tue\t\n");
+    TSchedRecord other;
+    SchedItemGet(2, other);
+    EXPECT_TRUE(other.EXCLDTLIST);
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "show", "9"}).status, 1);
+    EXPECT_EQ(ctl(kAdministrator, {"dates-lib", "frobnicate"}).status, 2);
+
+    ASSERT_FALSE(AddUser("carol", "", Rights{}));
+    EXPECT_EQ(ctl("carol", {"dates", "1"}).status, 1) << "viewing another user's item needs the right to";
+    EXPECT_EQ(ctl("carol", {"dates-lib", "load", "1", "1"}).status, 1);
+}

@@ -1,5 +1,9 @@
 #include "MainWindowDriver.h"
 
+#include "AppFolder.h"
+#include "AppPaths.h"
+#include "AppSecrets.h"
+#include "store/AppSettings.h"
 #include "users/UserRights.h"
 
 #include <QAction>
@@ -7,6 +11,13 @@
 #include <QtTest>
 
 namespace kelvane::test {
+
+void prepareAppFolder(const std::string& appDir, const std::string& programsFrom) {
+    installAppFolder(appDir, programsFrom);
+    setAppDir(appDir);
+    loadAppSecrets(AppDir());
+    PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y");
+}
 
 std::unique_ptr<ui::MainWindow> startMainWindow(const std::string& appDir, bool show) {
     auto window = std::make_unique<ui::MainWindow>(CommandLine{appDir, false, false}, nullptr);

@@ -1,5 +1,6 @@
 #include "ScheduledTimesPage.h"
 
+#include "editor/ui/DateListBuilderDialog.h"
 #include "editor/ui/TimeRangeDialog.h"
 #include "engine/DateTimeRoutines.h"
 #include "shell/ui/MessageBoxes.h"
@@ -200,7 +201,17 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     auto* customLayout = new QHBoxLayout(m_customDates);
     m_customDatesIndicator = new QLabel(m_customDates);
     m_customDatesIndicator->setObjectName(QStringLiteral("IndicatorCustomDates"));
-    customLayout->addWidget(new QLabel(QStringLiteral("Dates And Times To Run:"), m_customDates));
+    auto* customButton = new QPushButton(QStringLiteral("Custom Dates To Run List Builder"), m_customDates);
+    customButton->setObjectName(QStringLiteral("ButtonCustomDates"));
+    customButton->setToolTip(QStringLiteral("Build the list of dates and times the item runs on."));
+    connect(customButton, &QPushButton::clicked, this, [this] {
+        DateListBuilderDialog builder(DateListKind::Include, m_state.recNo, m_state.mode, this);
+        builder.exec();
+        // The builder tells how many dates it held however it closed.
+        m_state.record.INCLDTLIST = builder.count() > 0;
+        refreshIndicators();
+    });
+    customLayout->addWidget(customButton);
     customLayout->addWidget(m_customDatesIndicator, 1);
 
     for (QWidget* group :
@@ -302,7 +313,16 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     auto* excludeDatesLayout = new QHBoxLayout(m_excludeDates);
     m_excludeDatesIndicator = new QLabel(m_excludeDates);
     m_excludeDatesIndicator->setObjectName(QStringLiteral("IndicatorExcludeDates"));
-    excludeDatesLayout->addWidget(new QLabel(QStringLiteral("Dates To Exclude:"), m_excludeDates));
+    auto* excludeButton = new QPushButton(QStringLiteral("Dates To Exclude"), m_excludeDates);
+    excludeButton->setObjectName(QStringLiteral("ButtonExcludeDates"));
+    excludeButton->setToolTip(QStringLiteral("Build the list of dates the item does not run on."));
+    connect(excludeButton, &QPushButton::clicked, this, [this] {
+        DateListBuilderDialog builder(DateListKind::Exclude, m_state.recNo, m_state.mode, this);
+        if (builder.exec() == QDialog::Accepted)
+            m_state.record.EXCLDTLIST = builder.count() > 0;
+        refreshIndicators();
+    });
+    excludeDatesLayout->addWidget(excludeButton);
     excludeDatesLayout->addWidget(m_excludeDatesIndicator);
     excludeRow->addWidget(m_excludeDates);
     layout->addLayout(excludeRow);

@@ -6,6 +6,7 @@
 #include "MainWindowDriver.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
+#include "WidgetDriver.h"
 #include "WindowShots.h"
 #include "editor/ui/ItemEditor.h"
 #include "engine/ItemCommands.h"
@@ -45,66 +46,21 @@ TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return EncodeDateTime({y, mo, d, h, mi, 0, 0});
 }
 
-template <class T = QWidget> T* child(QWidget& w, const char* name) {
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qWarning("no control %s", name);
-    return found;
-}
+using test::child;
+using test::choose;
+using test::click;
+using test::clickTab;
 
-// Near the left edge, where a check box's indicator is, whatever room its row gives it.
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(w->width() / 2, 8), w->height() / 2));
-}
-
-void clickTab(ItemEditor& editor, const QString& caption) {
-    auto* tabs = child<QTabWidget>(editor, "Tabs");
-    QTabBar* bar = tabs->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabText(i) == caption)
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-}
-
-// Moves a closed list to an entry with the arrow keys, as a user does.
-void choose(QComboBox* box, int index) {
-    box->setFocus();
-    while (box->currentIndex() < index)
-        QTest::keyClick(box, Qt::Key_Down);
-    while (box->currentIndex() > index)
-        QTest::keyClick(box, Qt::Key_Up);
-}
-
-// Types a value over what a box holds.
 void type(QWidget* box, const QString& text) {
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
-// Steps each section of a time or date box to its value with the arrow keys, going from section to
-// section with Tab, as a user does who does not type.
-void stepSections(QDateTimeEdit* edit, const std::vector<std::pair<int, std::function<int()>>>& sections) {
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Home);
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        const auto& [target, current] = sections[i];
-        for (int guard = 0; current() != target && guard < 4000; ++guard)
-            QTest::keyClick(edit, current() < target ? Qt::Key_Up : Qt::Key_Down);
-        if (i + 1 < sections.size())
-            QTest::keyClick(edit, Qt::Key_Tab);
-    }
+    test::typeOver(box, text);
 }
 
 void typeTime(QTimeEdit* edit, int hour, int minute) {
-    stepSections(edit,
-                 {{hour, [edit] { return edit->time().hour(); }}, {minute, [edit] { return edit->time().minute(); }}});
+    test::stepTime(edit, hour, minute);
 }
 
 void typeDate(QDateEdit* edit, int year, int month, int day) {
-    stepSections(edit, {{month, [edit] { return edit->date().month(); }},
-                        {day, [edit] { return edit->date().day(); }},
-                        {year, [edit] { return edit->date().year(); }}});
+    test::stepDate(edit, year, month, day);
 }
 
 } // namespace
@@ -134,20 +90,16 @@ class TestItemEditor : public QObject {
                 out += line + "\n";
         return out;
     }
-    // Runs `steps` in the editor the next command opens; the command is then given by `open`.
+    // Runs `steps` in the editor the next command opens; the command is then given by `open`. An editor the
+    // steps left open (a refusal, or a question answered No) is closed afterwards.
     void inEditor(const std::function<void(ItemEditor&)>& steps, const std::function<void()>& open) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* editor = qobject_cast<ItemEditor*>(QApplication::activeModalWidget());
-            QVERIFY(editor);
-            QVERIFY(QTest::qWaitForWindowExposed(editor));
-            steps(*editor);
-            ran = true;
-            if (editor->isVisible()) // the steps did not close it: a refusal, or a question answered No
-                editor->done(QDialog::Rejected);
-        });
-        open();
-        QVERIFY(ran);
+        QVERIFY(test::whileModal(
+            [&](QDialog& dialog) {
+                auto* editor = qobject_cast<ItemEditor*>(&dialog);
+                QVERIFY(editor);
+                steps(*editor);
+            },
+            open));
     }
     void newItemBasics(ItemEditor& e, const QString& title) {
         QTest::keyClicks(child(e, "EditTaskName"), title);
@@ -159,10 +111,7 @@ class TestItemEditor : public QObject {
 private slots:
     void init() {
         m_dir = std::make_unique<test::TempDir>();
-        installAppFolder(m_dir->file("app"), m_dir->path());
-        setAppDir(m_dir->file("app"));
-        loadAppSecrets(AppDir());
-        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y");
+        test::prepareAppFolder(m_dir->file("app"), m_dir->path());
         m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0));
         setClock(m_clock.get());
         MessageBoxes::setTestMode(true);
@@ -392,18 +341,7 @@ private slots:
         QVERIFY(window);
         // Runs `steps` in the dialog that the next click opens over the editor.
         auto inDialog = [](QWidget* button, const std::function<void(QDialog&)>& steps) {
-            bool ran = false;
-            QTimer::singleShot(0, [&] {
-                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                QVERIFY(dialog);
-                QVERIFY(QTest::qWaitForWindowExposed(dialog));
-                steps(*dialog);
-                ran = true;
-                if (dialog->isVisible())
-                    dialog->reject();
-            });
-            click(button);
-            QVERIFY(ran);
+            QVERIFY(test::whileModal(steps, [button] { click(button); }));
         };
         inEditor(
             [&](ItemEditor& e) {

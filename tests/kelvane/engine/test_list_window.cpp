@@ -88,10 +88,7 @@ class TestListWindow : public QObject {
 private slots:
     void init() {
         m_dir = std::make_unique<test::TempDir>();
-        installAppFolder(m_dir->file("app"), m_dir->path());
-        setAppDir(m_dir->file("app"));
-        loadAppSecrets(AppDir());
-        PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y"); // the login has tests of its own
+        test::prepareAppFolder(m_dir->file("app"), m_dir->path());
         m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0));
         setClock(m_clock.get());
         MessageBoxes::setTestMode(true);

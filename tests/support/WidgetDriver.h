@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QTimeEdit;
+
+namespace kelvane::test {
+
+// Drives widgets as a user does: mouse clicks and key presses, never values set in code.
+
+// The named control of a window (a warning when there is none).
+template <class T = QWidget> T* child(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no control %s", name);
+    return found;
+}
+// A click near the left edge, where a check box's indicator is, whatever room its row gives it.
+void click(QWidget* widget);
+// A click on the tab of that caption of the window's tab widget named "Tabs".
+void clickTab(QWidget& window, const QString& caption);
+// Moves a closed list to an entry with the arrow keys.
+void choose(QComboBox* box, int index);
+// Types a value over what a box holds.
+void typeOver(QWidget* box, const QString& text);
+// Steps each section of a date or time box to its value with the arrow keys, from section to section with Tab.
+void stepDate(QDateEdit* edit, int year, int month, int day);
+void stepTime(QTimeEdit* edit, int hour, int minute);
+// Runs `steps` in the modal dialog that `open` brings up; the dialog is closed afterwards if still open.
+// False when no dialog came up.
+bool whileModal(const std::function<void(QDialog&)>& steps, const std::function<void()>& open);
+
+} // namespace kelvane::test
