@@ -86,9 +86,9 @@ ScheduleTypeDisplay DisplayForType(int type, int unit) {
         break;
     case 5:
         d.group = ScheduleGroup::TimeIntervals;
-        d.daysToExclude = unit != 4;
+        d.daysToExclude = unit <= 3;
         d.timeRangeButton = unit == 1 || unit == 2;
-        d.intervalTime = unit == 3 || unit == 4;
+        d.intervalTime = unit >= 3;
         break;
     case 65:
         d.beginEnd = d.datesToExclude = false;

@@ -4,6 +4,7 @@
 #include "CommandPath.h"
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "TableLayouts.h"
 #include "Words.h"
 #include "editor/DateLists.h"
 #include "editor/RequiredFiles.h"
@@ -94,26 +95,49 @@ struct SingleLineField {
     const char* name;
     const char* control;
     const std::string* text;
+    const char* column;
 };
+
+// The bytes a column of the schedule table holds.
+std::size_t columnBytes(const char* column) {
+    for (const auto& f : findDeliveredTable("ScheduleTable.dbf")->fields)
+        if (f.name == column)
+            return static_cast<std::size_t>(f.length);
+    return std::string::npos;
+}
 
 std::optional<SaveResult> controlCharacterRefusal(const EditorValues& v, const TSchedRecord& r) {
     const SingleLineField fields[] = {
-        {"Title", "EditTaskName", &v.title},
-        {"Item To Schedule", "EditRunCommand", &v.command},
-        {"Item Parameters", "EditRunCommandParms", &v.parameters},
-        {"Working Directory", "EditWorkingDir", &v.workingDirectory},
-        {"Location Of Documentation File", "EditDocFilePath", &v.document},
-        {"Location Of Sound File", "EditWavFilePath", &v.soundFile},
-        {"Directory On Disk Drive To Perform Minimum Disk Space Check", "ButtonMinDiskSpace", &r.DRIVE1},
-        {"Minimum Free Megabytes On Drive Where The System Is Installed", "ButtonMinDiskSpace", &r.MN_W_MEGS},
-        {"Minimum Free Megabytes On User Defined Drive", "ButtonMinDiskSpace", &r.MN_MG_DR1},
+        {"Title", "EditTaskName", &v.title, "TITLE"},
+        {"Item To Schedule", "EditRunCommand", &v.command, "COMMAND"},
+        {"Item Parameters", "EditRunCommandParms", &v.parameters, "PARMS"},
+        {"Working Directory", "EditWorkingDir", &v.workingDirectory, "WRK_DIR"},
+        {"Location Of Documentation File", "EditDocFilePath", &v.document, "DOCUMENT"},
+        {"Location Of Sound File", "EditWavFilePath", &v.soundFile, "WAV_FILE"},
+        {"Directory On Disk Drive To Perform Minimum Disk Space Check", "ButtonMinDiskSpace", &r.DRIVE1, "DRIVE1"},
+        {"Minimum Free Megabytes On Drive Where The System Is Installed", "ButtonMinDiskSpace", &r.MN_W_MEGS,
+         "MN_W_MEGS"},
+        {"Minimum Free Megabytes On User Defined Drive", "ButtonMinDiskSpace", &r.MN_MG_DR1, "MN_MG_DR1"},
     };
-    for (const auto& f : fields)
+    for (const auto& f : fields) {
         if (containsControlCharacter(*f.text))
             return refused(std::string("The ") + f.name +
                                " box holds a line break, a tab or another control character, which it cannot "
                                "keep.  Please remove it before saving.",
                            f.control);
+        // The column holds UTF-8 bytes: longer text would be cut without a word.
+        if (const std::size_t bytes = columnBytes(f.column); f.text->size() > bytes)
+            return refused(std::string("The text of the ") + f.name + " box takes more than the " +
+                               std::to_string(bytes) + " bytes it is stored in.  Please shorten it before saving.",
+                           f.control);
+    }
+    // A time limit beyond what the column holds would be read as no limit at all.
+    const std::string seconds = trimmed(v.maxSecondsText);
+    long long limit = 0;
+    auto parsed = std::from_chars(seconds.data(), seconds.data() + seconds.size(), limit);
+    if (!seconds.empty() && (parsed.ec != std::errc() || limit > 2147483647LL))
+        return refused("The maximum seconds allowed for the item to run can be at most 2147483647.",
+                       "EditMaxSecondsAllowedToRun");
     return std::nullopt;
 }
 
@@ -146,6 +170,8 @@ void keepOtherWriters(TSchedRecord& w, const TSchedRecord& loaded, const TSchedR
     keep(&TSchedRecord::INFINSTART);
     keep(&TSchedRecord::RESTARTS);
     keep(&TSchedRecord::DELAYSECS);
+    keep(&TSchedRecord::EXCLDTLIST);
+    keep(&TSchedRecord::INCLDTLIST);
 }
 
 // Writes the row under the table's lock, from the read of the stored row to the commit; `r` takes the

@@ -162,7 +162,8 @@ void DateLibrarySaveDialog::save() {
                                   QStringLiteral("The library could not be read: ") + QString::fromUtf8(e.what()));
         return;
     }
-    if (auto problem = SaveLibraryList(m_kind, info, m_entries)) {
+    // The name is looked up again under the save's lock: a list another user stored meanwhile is replaced.
+    if (auto problem = SaveLibraryListReplacingName(m_kind, info, m_entries)) {
         MessageBoxes::information(this, q(*problem));
         return;
     }

@@ -232,6 +232,7 @@ DateListBuilderDialog::DateListBuilderDialog(DateListKind kind, std::int32_t rec
         MessageBoxes::information(this, QStringLiteral("The list of the item could not be read: ") +
                                             QString::fromUtf8(e.what()));
         saveButton->setEnabled(false); // an empty list must not be saved over the real one
+        m_listRead = false;
     }
     m_list.markSaved();
     m_appliedStyle.assign(m_list.count(), false);

@@ -23,6 +23,8 @@ public:
     DateListBuilderDialog(DateListKind kind, std::int32_t recNo, EditorMode mode, QWidget* parent = nullptr);
     // How many entries the list held when the builder closed, saved or not.
     std::size_t count() const { return m_list.count(); }
+    // False when the item's list could not be read: the count then says nothing about it.
+    bool listRead() const { return m_listRead; }
 
 protected:
     void reject() override;
@@ -59,6 +61,7 @@ private:
     QTableWidget* m_grid = nullptr; // include lists
     QLineEdit* m_description = nullptr;
     std::vector<bool> m_appliedStyle; // exclude lines redrawn after "Apply Description"
+    bool m_listRead = true;
 };
 
 } // namespace kelvane::ui

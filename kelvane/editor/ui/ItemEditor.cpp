@@ -131,12 +131,17 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
         m_notice->setText(QString::fromLatin1(kViewOnlyNotice));
         for (EditorPage* page : m_pages)
             page->setViewOnly();
-        for (int i = 0; i <= 5; ++i)
+        // The restart settings are written at once when their dialog saves: no page of a view-only item
+        // changes anything.
+        for (int i = 0; i < m_tabs->count(); ++i)
             m_tabs->widget(i)->setEnabled(false);
         m_saveButton->setEnabled(false);
         m_saveAction->setEnabled(false);
     }
     m_state.record.Changed = 0;
+    // Enter in a box must not press the first button after it (a browse button, say).
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
 
     m_clockTimer = new QTimer(this);
     connect(m_clockTimer, &QTimer::timeout, this, &ItemEditor::updateClock);

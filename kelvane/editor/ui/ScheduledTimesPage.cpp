@@ -207,8 +207,9 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     connect(customButton, &QPushButton::clicked, this, [this] {
         DateListBuilderDialog builder(DateListKind::Include, m_state.recNo, m_state.mode, this);
         builder.exec();
-        // The builder tells how many dates it held however it closed.
-        m_state.record.INCLDTLIST = builder.count() > 0;
+        // The builder tells how many dates it held however it closed (unless it could not read them).
+        if (builder.listRead())
+            m_state.record.INCLDTLIST = builder.count() > 0;
         refreshIndicators();
     });
     customLayout->addWidget(customButton);
@@ -532,7 +533,9 @@ void ScheduledTimesPage::gather(EditorValues& v) const {
     v.yearTime = fromQTime(m_yearTime->time());
     v.intervalTime = fromQTime(m_intervalTime->time());
     v.quantityIndex = m_quantity->currentIndex();
-    v.unitIndex = m_unit->currentIndex();
+    // Months of four weeks (unit 5) are not in the list; an item that has them keeps them until the unit
+    // is changed.
+    v.unitIndex = m_state.record.TI_UNIT == 5 ? 4 : m_unit->currentIndex();
     for (int d = 0; d < 7; ++d)
         v.excludedDays[d] = m_days[d]->isChecked() && m_daysToExclude->isVisibleTo(this);
 }

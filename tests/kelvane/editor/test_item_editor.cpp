@@ -433,6 +433,32 @@ private slots:
         QCOMPARE(window->scheduleList().entry(1).title, std::string("Nightly backup (old)"));
     }
 
+    void anIntervalOfFourWeekMonthsKeepsItsUnit() {
+        // Units of four weeks come from item files; the editor has no entry for them.
+        TSchedRecord r = NewItemRecord(1, kAdministrator, at(2026, 12, 1, 9, 0));
+        r.TITLE = "Every other month";
+        r.COMMAND = "/bin/true";
+        r.TYP_SC = 5;
+        r.TI_QTY = 2;
+        r.TI_UNIT = 5;
+        test::insertScheduleRow(r);
+        auto window = shownWindow();
+        QVERIFY(window);
+        window->selectEntry(1);
+        inEditor(
+            [&](ItemEditor& e) {
+                QTest::keyClick(child(e, "EditTaskName"), Qt::Key_End); // the title opens selected
+                QTest::keyClicks(child(e, "EditTaskName"), QStringLiteral("!"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { clickTool(*window, "ToolView"); });
+        TSchedRecord saved;
+        SchedItemGet(1, saved);
+        QCOMPARE(saved.TITLE, std::string("Every other month!"));
+        QCOMPARE(saved.TI_UNIT, 5);
+    }
+
     void anotherUsersItemIsViewOnlyWithoutTheRightToEdit() {
         TSchedRecord r = NewItemRecord(1, "bob", at(2026, 12, 1, 9, 0));
         r.TITLE = "Bob's report";
@@ -450,6 +476,8 @@ private slots:
                          QStringLiteral("Your Access Rights Only Permit Viewing Of This Scheduled Item"));
                 QVERIFY(!child(e, "ButtonSave")->isEnabled());
                 QVERIFY(!child(e, "EditTaskName")->isEnabled());
+                // Not even the restart settings, which their dialog would write at once.
+                QVERIFY(!child(e, "ButtonRestartSettings")->isEnabled());
                 test::saveScreenshot(e, "item-editor-view-only");
             },
             [&] { clickTool(*window, "ToolView"); });

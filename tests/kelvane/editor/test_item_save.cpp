@@ -8,6 +8,7 @@
 #include "utilities/ItemUtilities.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace kelvane;
 
@@ -308,4 +309,32 @@ TEST_F(ItemSaveTest, AFailedWriteChangesNothingAndSaysWhy) {
     EXPECT_FALSE(failed.saved);
     EXPECT_NE(failed.message.find("FILE_SIZE"), std::string::npos) << failed.message;
     EXPECT_EQ(test::readText(ScheduleTablePath()), before) << "no half-written row";
+}
+
+TEST_F(ItemSaveTest, TextLongerThanItsColumnAndTimeLimitsBeyondItAreRefused) {
+    struct Case {
+        std::function<void(EditorValues&)> change;
+        const char* control;
+        const char* start;
+    };
+    std::string accents;
+    for (int i = 0; i < 100; ++i)
+        accents += "\xC3\xA9"; // é: 100 characters, 200 bytes
+    for (const Case& c : {
+             Case{[&](EditorValues& v) { v.title = accents; }, "EditTaskName",
+                  "The text of the Title box takes more than the 128 bytes"},
+             Case{[](EditorValues& v) { v.parameters = std::string(300, 'p'); }, "EditRunCommandParms",
+                  "The text of the Item Parameters box takes more than the"},
+             Case{[](EditorValues& v) { v.maxSecondsText = "99999999999"; }, "EditMaxSecondsAllowedToRun",
+                  "The maximum seconds allowed for the item to run can be at most 2147483647."},
+         }) {
+        EditorValues v;
+        TSchedRecord r = fresh(1, v);
+        c.change(v);
+        const SaveResult result = SaveScheduledItem(EditorMode::Add, 1, r, v, admin, kNow);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.message.rfind(c.start, 0), 0u) << result.message;
+        EXPECT_EQ(result.control, c.control);
+        EXPECT_FALSE(SchedItemExists(1));
+    }
 }
