@@ -271,6 +271,7 @@ void MainWindow::buildCentralArea() {
     m_docButton->setToolTip(m_docAction->toolTip());
     connect(m_docButton, &QPushButton::clicked, this, &MainWindow::documentationOfSelected);
     m_customDatesButton = new QPushButton(QStringLiteral("Custom Dates List"), panel);
+    m_customDatesButton->setObjectName(QStringLiteral("ButtonCustomDatesList"));
     m_customDatesButton->setToolTip(QStringLiteral("List the dates and times the selected item runs at."));
     connect(m_customDatesButton, &QPushButton::clicked, this, &MainWindow::customDatesOfSelected);
     m_endRestartsButton = new QPushButton(QStringLiteral("End Restarts"), panel);

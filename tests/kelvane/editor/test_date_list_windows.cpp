@@ -162,6 +162,51 @@ private slots:
         QCOMPARE(builder.count(), std::size_t(1));
     }
 
+    void theEditorsExcludeButtonAndTheMainWindowsBrowse() {
+        auto window = test::startMainWindow(m_dir->file("app"), true);
+        QVERIFY(window);
+        window->selectEntry(1);
+        whileOpen(
+            [&](QDialog& editor) {
+                clickTab(editor, QStringLiteral("Scheduled Times"));
+                whileOpen(
+                    [&](QDialog& builder) {
+                        click(child(builder, "ButtonAddSingle"));
+                        click(child(builder, "ButtonSaveList"));
+                        QVERIFY(!builder.isVisible());
+                    },
+                    [&] { click(child(editor, "ButtonExcludeDates")); });
+                QCOMPARE(child<QLabel>(editor, "IndicatorExcludeDates")->text(), QStringLiteral("Values Exist"));
+                click(child(editor, "ButtonSave"));
+                QVERIFY(!editor.isVisible());
+            },
+            [&] { QVERIFY(test::clickTool(*window, "ToolView")); });
+        TSchedRecord item;
+        SchedItemGet(1, item);
+        QVERIFY(item.EXCLDTLIST);
+
+        // A custom-date item's dates, as the main window's "Custom Dates List" shows them.
+        item.TYP_SC = 66;
+        item.INCLDTLIST = true;
+        SchedItemDelete(1);
+        test::insertScheduleRow(item);
+        QVERIFY(!SaveItemDates(DateListKind::Include, 1,
+                               {{EncodeDateTime({2027, 1, 4, 8, 30, 0, 0}), "First Monday"},
+                                {EncodeDateTime({kWholeMonthYear, 7, 1, 12, 0, 0, 0}), ""}},
+                               false));
+        window->handleMessage(QStringLiteral("2028"));
+        window->selectEntry(1);
+        whileOpen(
+            [&](QDialog& browse) {
+                auto* grid = browse.findChild<QTableWidget*>();
+                QVERIFY(grid);
+                QCOMPARE(grid->rowCount(), 2);
+                QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("First Monday"));
+                test::saveScreenshot(browse, "custom-dates-browse");
+            },
+            [&] { click(child(*window, "ButtonCustomDatesList")); });
+    }
+
     void theIncludeBuilderTellsTheEditorItsCountAlsoWhenClosed() {
         auto window = test::startMainWindow(m_dir->file("app"), true);
         QVERIFY(window);
