@@ -1,25 +1,16 @@
 #include "CommandPath.h"
 
+#include "IniFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvane {
 
-namespace {
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-} // namespace
-
 std::string ResolveCommandPath(const std::string& command, const std::string& workingDirectory) {
-    const std::string file = trim(command);
-    const std::string folder = trim(workingDirectory);
+    const std::string file = trimmed(command);
+    const std::string folder = trimmed(workingDirectory);
     if (file.empty() || file.front() == '/' || folder.empty())
         return file;
     return folder.back() == '/' ? folder + file : folder + "/" + file;

@@ -1,6 +1,7 @@
 #include "StartRoutine.h"
 
 #include "CommandPath.h"
+#include "IniFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,17 +20,10 @@ std::string documentOpener() {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // Runs in the child after fork: never returns. `output`, when not -1, receives standard output. With
 // `searchPath` a bare name is looked up on PATH (the system's own tools); an item's program never is.
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                            int output = -1, bool searchPath = true) {
+[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory, int output = -1,
+                            bool searchPath = true) {
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -64,7 +58,7 @@ std::string trim(const std::string& s) {
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
                      int /*showCommand: windows of other programs are theirs to place*/, bool detached) {
     Started started;
-    const std::string wd = trim(workingDirectory);
+    const std::string wd = trimmed(workingDirectory);
     const std::string command = ResolveCommandPath(file, wd);
     if (command.empty())
         return started;
@@ -118,7 +112,7 @@ int runAndWait(const std::vector<std::string>& argv, const std::string& workingD
     if (child < 0)
         return -1;
     if (child == 0)
-        execChild(argv, trim(workingDirectory), output ? pipeFds[1] : -1);
+        execChild(argv, trimmed(workingDirectory), output ? pipeFds[1] : -1);
     if (output) {
         ::close(pipeFds[1]);
         char buf[4096];
