@@ -5,6 +5,7 @@
 #include "dbf/FileIo.h"
 #include "editor/DateListBuilder.h"
 #include "editor/ItemFile.h"
+#include "editor/ItemFileUtilities.h"
 #include "editor/ItemSave.h"
 #include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
@@ -39,6 +40,28 @@ std::string readInput(const std::string& file) {
 std::string forTerminal(std::string text) {
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
+}
+
+ItemFileUtilities readUtilities(const std::string& text) {
+    ItemFileUtilities sections;
+    if (auto problem = ParseItemFileUtilities(text, sections))
+        throw CommandError(*problem);
+    return sections;
+}
+
+// The item's flags follow the sections given; an edit without a section keeps what is stored.
+void settleUtilityFlags(TSchedRecord& record, const ItemFileUtilities& sections, bool adding) {
+    if (auto problem = UnusedUtilitySection(sections, record.COMMAND))
+        throw CommandError(*problem);
+    if (sections.programs || adding)
+        record.SIMPLER_EX = sections.programs && !sections.programs->empty();
+    if (sections.systemParameters || adding)
+        record.KVSYSPARMS = sections.systemParameters.has_value();
+}
+
+void storeUtilities(std::int32_t recNo, const ItemFileUtilities& sections, bool adding) {
+    if (auto failed = StoreItemFileUtilities(recNo, sections, adding))
+        throw CommandError("item " + std::to_string(recNo) + " was saved, but not its " + forTerminal(*failed));
 }
 
 void applyFile(const std::string& text, TSchedRecord& record, std::vector<std::string>& given) {
@@ -140,11 +163,13 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
         throw CommandError(kViewOnly);
     const std::string text = readInput(args[0]);
     const ItemFileLists lists = readLists(text);
+    const ItemFileUtilities utilities = readUtilities(text);
     TSchedRecord record = NewItemRecord(0, user.userId, Now());
     std::vector<std::string> given;
     applyFile(text, record, given); // a file that cannot be taken costs no number
     refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, 0);
+    settleUtilityFlags(record, utilities, true);
     const std::int32_t recNo = IssueRecordNumber();
     if (recNo <= 0)
         throw CommandError("no record number could be issued: NextRecNum is locked or unreadable");
@@ -176,6 +201,7 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     const std::vector<DatesListRec> noDates;
     storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : &noDates);
     storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : &noDates);
+    storeUtilities(recNo, utilities, true);
     ctx.out << recNo << "\n";
     return 0;
 }
@@ -192,16 +218,19 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     const TSchedRecord loaded = record;
     const std::string text = readInput(args[1]);
     const ItemFileLists lists = readLists(text);
+    const ItemFileUtilities utilities = readUtilities(text);
     std::vector<std::string> given;
     applyFile(text, record, given);
     refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, recNo);
+    settleUtilityFlags(record, utilities, false);
     save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
     settleRestartMarker(recNo, record, given);
     storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
                lists.requiredOr ? &*lists.requiredOr : nullptr);
     storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : nullptr);
     storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : nullptr);
+    storeUtilities(recNo, utilities, false);
     return 0;
 }
 
@@ -212,7 +241,8 @@ int exportCommand(const Command& self, Context& ctx, const std::vector<std::stri
     const TSchedRecord record = existingItem(recNo);
     if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
         throw CommandError(*refusal);
-    const std::string text = ItemFileText(record) + ItemFileListsText(recNo); // all of it or nothing
+    // All of it or nothing.
+    const std::string text = ItemFileText(record) + ItemFileListsText(recNo) + ItemFileUtilitiesText(recNo);
     ctx.out << text;
     return 0;
 }
@@ -224,13 +254,14 @@ std::vector<Command> itemFileCommands() {
         makeCommand("add", "FILE|-",
                     "add an item from an item file ([ITEM] with COLUMN=value keys; keys left out take the "
                     "defaults of a new item; optional [REQUIRED_AND] and [REQUIRED_OR] with one path a line, "
-                    "[EXCLUDE_DATES] and [CUSTOM_DATES] with one date a line); "
+                    "[EXCLUDE_DATES] and [CUSTOM_DATES] with one date a line; the utilities' definitions in "
+                    "[PRINT], [MONITOR], [CLOSE], [PROGRAMS], [SYSTEM_PARAMETERS], [POPUP_MESSAGE] or [POPUP_TEXT]); "
                     "prints its record number",
                     addCommand),
-        makeCommand(
-            "edit", "N FILE|-",
-            "change the columns and the lists (files that must exist, dates) an item file gives, then save item N",
-            editCommand),
+        makeCommand("edit", "N FILE|-",
+                    "change the columns and the lists (files that must exist, dates, utilities' definitions) an item "
+                    "file gives, then save item N",
+                    editCommand),
         makeCommand("export", "N", "print item N as an item file", exportCommand),
     };
 }

@@ -260,3 +260,72 @@ TEST_F(KelvanectlItemsTest, DatesAndTheLibrary) {
     EXPECT_EQ(ctl("carol", {"dates", "1"}).status, 1) << "viewing another user's item needs the right to";
     EXPECT_EQ(ctl("carol", {"dates-lib", "load", "1", "1"}).status, 1);
 }
+
+TEST_F(KelvanectlItemsTest, UtilityDefinitionsTravelWithTheItem) {
+    const std::string watched = m_dir.file("watched.txt");
+    test::writeText(watched, "abc");
+    const Result printing = add(kAdministrator, "[ITEM]\nTITLE=Print\nCOMMAND=MOR-PRECMD-PRINT-DOCUMENT\n"
+                                                "[PRINT]\nDIR 2 /data/folder\nFILE 0 /data/a file.txt\n"
+                                                "[PROGRAMS]\n/bin/echo\tSay it\t/tmp\thello  world\n/bin/true\n"
+                                                "[SYSTEM_PARAMETERS]\nDATE_FORMAT=2\nTIME=N\nPREFIX=N\n");
+    ASSERT_EQ(printing.status, 0) << printing.err;
+    const Result closing =
+        add(kAdministrator, "[ITEM]\nTITLE=Close\nCOMMAND=MOR-PRECMD-CLOSE-APPLICATIONS\n[CLOSE]\n"
+                            "APP3_TITLE=note\napp3_case_title=No\nAPP3_STR_TITLE=Partial\nAPP3_FORCE_LEVL=Low\n");
+    ASSERT_EQ(closing.status, 0) << closing.err;
+    const Result watching =
+        add(kAdministrator, "[ITEM]\nTITLE=Watch\nCOMMAND=MOR-PRECMD-MONITOR-FILES\n[MONITOR]\n" + watched + "\n");
+    ASSERT_EQ(watching.status, 0) << watching.err;
+    const Result message = add(kAdministrator, "[ITEM]\nTITLE=Note\nCOMMAND=MOR-PRECMD-GENERAL-POPUP-MESSAGE\n"
+                                               "[POPUP_TEXT]\nTea at {five}\n\n");
+    ASSERT_EQ(message.status, 0) << message.err;
+
+    TSchedRecord stored;
+    SchedItemGet(1, stored);
+    EXPECT_TRUE(stored.SIMPLER_EX && stored.KVSYSPARMS) << "the flags follow the sections";
+    const Result exported = ctl(kAdministrator, {"export", "1"});
+    EXPECT_NE(exported.out.find("\n[PRINT]\nFILE 0 /data/a file.txt\nDIR 2 /data/folder\n[PROGRAMS]\n"
+                                "/bin/echo\tSay it\t/tmp\thello  world\n/bin/true\t\t\t\n[SYSTEM_PARAMETERS]\n"
+                                "DATE=Y\nDATE_FORMAT=2\nTIME=N\nTIME_FORMAT=0\nDELIMITER=N\nDELIMITER_CHARACTER=+\n"
+                                "PREFIX=N\n"),
+              std::string::npos)
+        << exported.out;
+    EXPECT_NE(ctl(kAdministrator, {"export", "2"})
+                  .out.find("APP3_TITLE=note\nAPP3_CASE_TITLE=No\n"
+                            "APP3_STR_TITLE=Partial\n"),
+              std::string::npos);
+    EXPECT_NE(ctl(kAdministrator, {"export", "4"}).out.find("[POPUP_MESSAGE]\n{\\rtf1"), std::string::npos);
+
+    // Each exported item comes back equal, lists and message included, even once the watched file changed.
+    test::writeText(watched, "changed");
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const std::string original = ctl(kAdministrator, {"export", std::to_string(n)}).out;
+        const Result copy = add(kAdministrator, original);
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        EXPECT_EQ(stable(ctl(kAdministrator, {"export", std::to_string(n + 4)}).out), stable(original));
+    }
+
+    // A section the command does not use is refused before anything is stored; so is nothing to pass.
+    const Result unused = add(kAdministrator, "[ITEM]\nTITLE=Wrong\nCOMMAND=/bin/true\n[PRINT]\nFILE 1 /x\n");
+    EXPECT_EQ(unused.err, "kelvanectl: [PRINT]: only an item whose COMMAND is MOR-PRECMD-PRINT-DOCUMENT uses it; "
+                          "this item would lose it\n");
+    const Result nothing = add(kAdministrator, "[ITEM]\nTITLE=Nothing\nCOMMAND=/bin/true\n[SYSTEM_PARAMETERS]\n"
+                                               "DATE=N\nTIME=N\n");
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find("[SYSTEM_PARAMETERS]: Include the launch date"), std::string::npos) << nothing.err;
+    const Result badCopies = add(kAdministrator, "[ITEM]\nTITLE=Bad\nCOMMAND=MOR-PRECMD-PRINT-DOCUMENT\n[PRINT]\n"
+                                                 "FILE many /x\n");
+    EXPECT_EQ(badCopies.err, "kelvanectl: The copies \"many\" on line 5 of section [PRINT] are not a whole number "
+                             "from 0 to 99999\n");
+    EXPECT_FALSE(SchedItemExists(9));
+
+    // An edit that leaves out a section keeps what is stored; an empty one clears it.
+    test::writeText(m_dir.file("change.ini"), "[ITEM]\nTITLE=Print less\n[PROGRAMS]\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "1", m_dir.file("change.ini")}).status, 0);
+    SchedItemGet(1, stored);
+    EXPECT_FALSE(stored.SIMPLER_EX);
+    EXPECT_TRUE(stored.KVSYSPARMS);
+    EXPECT_EQ(countRows(FilesToPrintPath(), 1), 2u);
+    EXPECT_EQ(countRows(SimplePrgmRunListPath(), 1), 0u);
+}

@@ -1,0 +1,139 @@
+#include "SimpleRunList.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "MOR002.h"
+#include "TableLayouts.h"
+#include "Words.h"
+#include "store/SchedItemInfo.h"
+#include "utilities/UtilityRows.h"
+
+#include <filesystem>
+
+namespace kelvane {
+
+std::vector<SimpleProgram> LoadSimpleRunList(std::int32_t recNo) {
+    std::vector<SimpleProgram> programs;
+    ReadUtilityRows(SimplePrgmRunListPath(), recNo, [&](const dbf::Table& t) {
+        programs.push_back(
+            {t.getString("FILE_PATH"), t.getString("TITLE"), t.getString("PARMS"), t.getString("WRK_DIR")});
+    });
+    return programs;
+}
+
+std::string ProgramFolderText(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+std::optional<std::string> programProblem(const SimpleProgram& p, std::size_t row) {
+    const std::string where = "Row " + std::to_string(row) + ": ";
+    for (const auto& [text, box, width] :
+         {std::tuple{&p.path, "the program path", widths::Path}, std::tuple{&p.title, "the title", widths::Title},
+          std::tuple{&p.parameters, "the parameters", widths::Path},
+          std::tuple{&p.workingDir, "the working directory", widths::Path}})
+        if (auto problem = UtilityTextProblem(*text, width))
+            return where + box + " " + *problem + ".";
+    return std::nullopt;
+}
+
+void ReadRowsOf(dbf::Table& t, std::int32_t recNo, std::vector<SimpleProgram>& rows) {
+    for (t.goTop(); !t.eof(); t.skip())
+        if (t.getInteger("REC_NO") == recNo)
+            rows.push_back(
+                {t.getString("FILE_PATH"), t.getString("TITLE"), t.getString("PARMS"), t.getString("WRK_DIR")});
+}
+
+} // namespace
+
+SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<SimpleProgram>& programs,
+                                       EditorMode mode) {
+    SimpleListSaveResult result;
+    std::vector<const SimpleProgram*> rows;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (trimmed(programs[i].path).empty())
+            continue;
+        if (auto problem = programProblem(programs[i], i + 1)) {
+            result.message = problem;
+            return result;
+        }
+        rows.push_back(&programs[i]);
+    }
+    const bool hasPrograms = !rows.empty();
+    auto rewrite = [recNo](dbf::Table& t, const std::vector<SimpleProgram>& kept) {
+        for (t.goTop(); !t.eof(); t.skip())
+            if (t.getInteger("REC_NO") == recNo)
+                t.markDeleted();
+        for (const SimpleProgram& p : kept) {
+            t.appendBlank();
+            t.replaceInteger("REC_NO", recNo);
+            t.replaceString("FILE_PATH", p.path);
+            t.replaceString("TITLE", p.title);
+            t.replaceString("WRK_DIR", p.workingDir);
+            t.replaceString("PARMS", p.parameters);
+            t.commit();
+        }
+    };
+    std::vector<SimpleProgram> kept;
+    for (const SimpleProgram* p : rows)
+        kept.push_back(*p);
+    try {
+        // The list and the item's flag are locked together, list first, from the read to the commit.
+        TMOR_Apollo list(SimplePrgmRunListPath(), 0), schedule(ScheduleTablePath(), 0);
+        TableOpen(list);
+        std::vector<SimpleProgram> before;
+        ReadRowsOf(list.table(), recNo, before);
+        rewrite(list.table(), kept);
+        TablePack(list);
+        if (mode == EditorMode::Edit) {
+            TableOpen(schedule);
+            auto& s = schedule.table();
+            if (!SeekItemRow(s, recNo)) {
+                result.message = "There is no scheduled item with record number " + std::to_string(recNo);
+                return result;
+            }
+            s.edit();
+            s.replaceLogical("SIMPLER_EX", hasPrograms);
+            s.commit();
+        }
+        TableClose(list);
+        try {
+            TableClose(schedule);
+        } catch (const std::exception&) {
+            // The list was written first: put the old one back so that the flag and the list agree.
+            try {
+                TMOR_Apollo restore(SimplePrgmRunListPath(), 0);
+                TableOpen(restore);
+                rewrite(restore.table(), before);
+                TablePack(restore);
+                TableClose(restore);
+            } catch (const std::exception& e) {
+                WriteOperationLog("SimpleListOfPrgmsToRun^SaveSimpleRunList", "^Restoring Rows^", e);
+            }
+            throw;
+        }
+    } catch (const std::exception& e) {
+        WriteOperationLog("SimpleListOfPrgmsToRun^SaveSimpleRunList", "^Saving Rows^", e);
+        result.message = "Record already in use!";
+        return result;
+    }
+    result.hasPrograms = hasPrograms;
+    return result;
+}
+
+std::optional<std::string> TestRunProgram(const SimpleProgram& program) {
+    const std::string path = trimmed(program.path);
+    std::filesystem::path file(path);
+    // A relative program counts from its working directory, as a run starts it.
+    if (file.is_relative() && !program.workingDir.empty())
+        file = std::filesystem::path(program.workingDir) / file;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(file, ec))
+        return "The program \"" + tabField(program.path) + "\" was not found.";
+    MORLaunchNoWait(path.c_str(), program.parameters.c_str(), program.workingDir.c_str(), 1);
+    return std::nullopt;
+}
+
+} // namespace kelvane
