@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "dbf/FileIo.h"
 #include "store/ItemText.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/PopupMessage.h"
@@ -487,7 +488,10 @@ std::string ItemFileUtilitiesText(std::int32_t recNo) {
                 "\nTIME_FORMAT=" + std::to_string(sp.timeIndex) + "\nDELIMITER=" + yn(sp.delimiter) +
                 "\nDELIMITER_CHARACTER=" + DelimiterCharacter(sp.delimiterIndex) + "\nPREFIX=" + yn(sp.prefix) + "\n";
     }
-    if (const std::optional<std::string> rtf = ReadMessageFile(recNo); rtf && !rtf->empty()) {
+    const std::optional<std::string> rtf = ReadMessageFile(recNo);
+    if (!rtf && dbf::fileExists(MessageFilePath(recNo)))
+        throw std::runtime_error("The pop-up message of item " + std::to_string(recNo) + " can not be read");
+    if (rtf && !rtf->empty()) {
         text += "[POPUP_MESSAGE]\n";
         std::size_t start = 0;
         while (start < rtf->size()) {

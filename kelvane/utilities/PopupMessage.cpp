@@ -10,8 +10,12 @@ namespace kelvane {
 
 std::optional<std::string> ReadMessageFile(std::int32_t recNo) {
     std::string bytes;
-    if (!dbf::readFile(MessageFilePath(recNo), bytes))
-        return std::nullopt;
+    try {
+        if (!dbf::readFile(MessageFilePath(recNo), bytes))
+            return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt; // a message that cannot be loaded leaves the box empty
+    }
     return bytes;
 }
 

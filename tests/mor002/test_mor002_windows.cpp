@@ -15,31 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An Xvfb display of the test's own; DISPLAY points at it while the test runs.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        for (int n = 87; n < 140 && m_display.empty(); ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            m_server = test::spawn({"/usr/bin/Xvfb", name, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-            if (test::waitUntil(
-                    [&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || !m_server.running(); }, 10000) &&
-                m_server.running())
-                m_display = name;
-        }
-        if (!m_display.empty())
-            ::setenv("DISPLAY", m_display.c_str(), 1);
-    }
-    ~PrivateDisplay() { ::unsetenv("DISPLAY"); }
-    bool ok() const { return !m_display.empty(); }
-
-private:
-    test::Child m_server;
-    std::string m_display;
-};
-
 CloseRecord record(const std::string& title, const std::string& caseRule, const std::string& match, int force = 0) {
     CloseRecord r;
     r.title = title;
@@ -54,7 +29,7 @@ CloseRecord record(const std::string& title, const std::string& caseRule, const 
 } // namespace
 
 TEST(MOR002Windows, CloseListsCloseExactlyTheWindowsTheirPatternsMatch) {
-    PrivateDisplay display;
+    test::PrivateDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     test::TempDir dir;
     const std::string helper = X_WINDOWS_HELPER;
@@ -111,7 +86,7 @@ TEST(MOR002Windows, CloseListsCloseExactlyTheWindowsTheirPatternsMatch) {
 }
 
 TEST(MOR002Windows, ForceLevelOneAlsoAsksTheProgramToQuit) {
-    PrivateDisplay display;
+    test::PrivateDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     test::TempDir dir;
     const std::string out = dir.file("windows.out");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -87,6 +88,26 @@ std::vector<std::string> fastClockEnvironment(int hour, int minute, int second) 
     tm.tm_sec = second;
     target = std::mktime(&tm);
     return {"LD_PRELOAD=" + std::string(kFaketimeLibrary), "FAKETIME=+" + std::to_string(target - now) + "s x10"};
+}
+
+PrivateDisplay::PrivateDisplay() {
+    for (int n = 87; n < 140 && m_display.empty(); ++n) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
+        const std::string name = ":" + std::to_string(n);
+        m_server = spawn({"/usr/bin/Xvfb", name, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (waitUntil(
+                [&] { return std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) || !m_server.running(); },
+                10000) &&
+            m_server.running())
+            m_display = name;
+    }
+    if (!m_display.empty())
+        ::setenv("DISPLAY", m_display.c_str(), 1);
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    ::unsetenv("DISPLAY");
 }
 
 } // namespace kelvane::test

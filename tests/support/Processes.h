@@ -37,4 +37,17 @@ constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/lib
 std::vector<std::string> fastClockEnvironment(int hour, int minute, int second);
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// An Xvfb display of the test's own; DISPLAY points at it while the object lives.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    bool ok() const { return !m_display.empty(); }
+    const std::string& name() const { return m_display; }
+
+private:
+    Child m_server;
+    std::string m_display;
+};
+
 } // namespace kelvane::test
