@@ -1,6 +1,7 @@
 #include "AfterCompletionPage.h"
 
 #include "editor/ui/RestartSettingsDialog.h"
+#include "utilities/ui/SimpleListDialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -27,7 +28,18 @@ AfterCompletionPage::AfterCompletionPage(EditorState& state, QWidget* parent) : 
     m_programsIndicator->setToolTip(QStringLiteral("Whether a simple list of programs runs after the item."));
     grid->addWidget(restart, 0, 0);
     grid->addWidget(m_restartIndicator, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Run Simple List Of Programs:"), this), 1, 0);
+    auto* programs = new QPushButton(QStringLiteral("Run Simple List Of Programs"), this);
+    programs->setObjectName(QStringLiteral("ButtonSimpleList"));
+    programs->setToolTip(QStringLiteral("Programs that run one after another\nonce the item has finished."));
+    connect(programs, &QPushButton::clicked, this, [this] {
+        SimpleListDialog dialog(m_state.recNo, m_state.mode, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        m_state.record.SIMPLER_EX = dialog.hasPrograms();
+        markChanged();
+        load();
+    });
+    grid->addWidget(programs, 1, 0);
     grid->addWidget(m_programsIndicator, 1, 1);
     grid->setColumnStretch(2, 1);
     layout->addLayout(grid);

@@ -5,6 +5,8 @@
 #include "shell/ui/FilePickers.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/RunListWriters.h"
+#include "settings/ui/SystemParametersDialog.h"
+#include "utilities/ui/UtilityEditors.h"
 #include "utilities/ui/UtilityPickerDialog.h"
 
 #include <QFormLayout>
@@ -54,11 +56,24 @@ BasicInformationPage::BasicInformationPage(EditorState& state, QWidget* parent) 
     utilities->setObjectName(QStringLiteral("ButtonUtilities"));
     utilities->setToolTip(QStringLiteral("Schedule one of Kelvane's built-in utilities instead of a program."));
     connect(utilities, &QPushButton::clicked, this, &BasicInformationPage::chooseUtility);
+    m_utilitySettings = new QPushButton(QStringLiteral("Edit blue highlighted utility settings"), this);
+    m_utilitySettings->setObjectName(QStringLiteral("ButtonUtilitySettings"));
+    m_utilitySettings->setToolTip(QStringLiteral("Edit what the utility in the blue box works on:\nthe message, the "
+                                                 "files to print or monitor,\nor the applications to close."));
+    m_utilitySettings->setEnabled(false);
+    connect(m_utilitySettings, &QPushButton::clicked, this, [this] {
+        if (const PredefinedUtility* u = FindPickerUtility(trimmed(m_command->text().toStdString())))
+            EditUtilityDefinition(u->editor, m_state.recNo, this);
+    });
     auto* commandRow = new QHBoxLayout;
     commandRow->addWidget(m_command, 1);
     commandRow->addWidget(browse);
     commandRow->addWidget(utilities);
     form->addRow(QStringLiteral("Item To Schedule:"), commandRow);
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(m_utilitySettings);
+    settingsRow->addStretch(1);
+    form->addRow(QString(), settingsRow);
 
     m_parameters = new QLineEdit(this);
     m_parameters->setObjectName(QStringLiteral("EditRunCommandParms"));
@@ -71,7 +86,18 @@ BasicInformationPage::BasicInformationPage(EditorState& state, QWidget* parent) 
     m_systemParameters = new QLabel(this);
     m_systemParameters->setObjectName(QStringLiteral("StaticTextSystemParameters"));
     m_systemParameters->setToolTip(QStringLiteral("The Kelvane system information added to the parameters."));
-    form->addRow(QStringLiteral("System Parameters:"), m_systemParameters);
+    auto* systemInfo = new QPushButton(QStringLiteral("Include Kelvane System Info"), this);
+    systemInfo->setObjectName(QStringLiteral("ButtonSystemParameters"));
+    systemInfo->setToolTip(QStringLiteral("Pass the launch date and/or time to the\nscheduled item as a parameter."));
+    connect(systemInfo, &QPushButton::clicked, this, [this] {
+        SystemParametersDialog dialog(m_state.recNo, m_state.record, this);
+        if (dialog.exec() == QDialog::Accepted)
+            m_systemParameters->setText(q(dialog.shownParameter()));
+    });
+    auto* systemRow = new QHBoxLayout;
+    systemRow->addWidget(m_systemParameters, 1);
+    systemRow->addWidget(systemInfo);
+    form->addRow(QStringLiteral("System Parameters:"), systemRow);
 
     m_workingDir = new QLineEdit(this);
     m_workingDir->setObjectName(QStringLiteral("EditWorkingDir"));
@@ -202,7 +228,10 @@ void BasicInformationPage::showFileProperties(const FilePropertyTexts& t) {
 }
 
 void BasicInformationPage::commandEdited() {
-    const bool utility = IsPredefinedCommand(trimmed(m_command->text().toStdString()));
+    const std::string command = trimmed(m_command->text().toStdString());
+    const bool utility = IsPredefinedCommand(command);
+    const PredefinedUtility* picked = FindPickerUtility(command);
+    m_utilitySettings->setEnabled(picked && picked->editor != UtilityEditor::None);
     // A utility literal shows in bold yellow on blue, so that it is not taken for a file name.
     m_command->setStyleSheet(utility ? QStringLiteral("background-color: blue; color: yellow; font-weight: bold;")
                                      : QString());
@@ -222,14 +251,17 @@ void BasicInformationPage::browseCommand() {
 }
 
 void BasicInformationPage::chooseUtility() {
-    UtilityPickerDialog picker(this);
-    if (picker.exec() != 4000)
+    UtilityPickerDialog picker(m_state.recNo, this);
+    if (picker.exec() != UtilityPickerDialog::Chosen)
+        return;
+    m_workingDir->setText(q(PreCmdsWorkAreaDir()));
+    markChanged();
+    // A utility whose definition was not saved is not scheduled.
+    if (!picker.definitionSaved())
         return;
     m_command->setText(q(picker.chosenCommand()));
-    m_workingDir->setText(q(PreCmdsWorkAreaDir()));
     showFileProperties(ClearFileProperties(m_state.record));
     m_parameters->clear();
-    markChanged();
 }
 
 } // namespace kelvane::ui

@@ -32,6 +32,7 @@ private:
 
     QLineEdit* m_title = nullptr;
     QLineEdit* m_command = nullptr;
+    QPushButton* m_utilitySettings = nullptr;
     QLineEdit* m_parameters = nullptr;
     QLineEdit* m_workingDir = nullptr;
     QPlainTextEdit* m_description = nullptr;

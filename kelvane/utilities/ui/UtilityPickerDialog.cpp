@@ -2,6 +2,7 @@
 
 #include "shell/ui/HelpWindow.h"
 #include "utilities/ItemUtilities.h"
+#include "utilities/ui/UtilityEditors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,17 +12,7 @@
 
 namespace kelvane::ui {
 
-namespace {
-
-// Choosing a utility with a definition must first open its editor, and none of those editors is built yet:
-// offering the entry would set a command whose definition the user never saw.
-bool offered(const PredefinedUtility& utility) {
-    return utility.editor == UtilityEditor::None;
-}
-
-} // namespace
-
-UtilityPickerDialog::UtilityPickerDialog(QWidget* parent) : QDialog(parent) {
+UtilityPickerDialog::UtilityPickerDialog(std::int32_t recNo, QWidget* parent) : QDialog(parent), m_recNo(recNo) {
     setWindowTitle(QStringLiteral("Pre-Defined Utilities by Kelvane"));
     setObjectName(QStringLiteral("UtilityPickerDialog"));
     auto* layout = new QVBoxLayout(this);
@@ -36,8 +27,6 @@ UtilityPickerDialog::UtilityPickerDialog(QWidget* parent) : QDialog(parent) {
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setToolTip(QStringLiteral("Kelvane's built-in utilities.\nDouble-click one to schedule it."));
     for (const PredefinedUtility& u : PickerUtilities()) {
-        if (!offered(u))
-            continue;
         auto* item = new QListWidgetItem(QString::fromLatin1(u.caption), m_list);
         item->setData(Qt::UserRole, QString::fromLatin1(u.command));
     }
@@ -87,6 +76,8 @@ std::string UtilityPickerDialog::chosenCommand() const {
 
 void UtilityPickerDialog::choose(QListWidgetItem* item) {
     m_chosen = item->data(Qt::UserRole).toString().toStdString();
+    const PredefinedUtility* utility = FindPickerUtility(m_chosen);
+    m_saved = utility && EditUtilityDefinition(utility->editor, m_recNo, this);
     done(Chosen);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <cstdint>
 #include <string>
 
 class QLabel;
@@ -10,16 +11,19 @@ class QPushButton;
 
 namespace kelvane::ui {
 
-// "Pre-Defined Utilities by Kelvane": the item editor's list of built-in utilities. exec() returns Chosen
-// after OK or a double-click on an entry, and chosenCommand() is then that utility's command text; Cancel
-// (or closing the window) returns QDialog::Rejected. The caller sets the command and the working directory.
+// "Pre-Defined Utilities by Kelvane": the item editor's list of built-in utilities. OK or a double-click on an
+// entry opens the utility's definition editor for item `recNo` (when it has one) and returns Chosen;
+// chosenCommand() is then that utility's command text, and definitionSaved() says whether the command may be
+// set (false when its editor was closed without saving). Cancel (or closing the window) returns
+// QDialog::Rejected. The caller sets the working directory and, when saved, the command.
 class UtilityPickerDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int Chosen = 4000;
 
-    explicit UtilityPickerDialog(QWidget* parent = nullptr);
+    explicit UtilityPickerDialog(std::int32_t recNo, QWidget* parent = nullptr);
     std::string chosenCommand() const;
+    bool definitionSaved() const { return m_saved; }
 
 private:
     void choose(QListWidgetItem* item);
@@ -29,6 +33,8 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;
     std::string m_chosen;
+    std::int32_t m_recNo = 0;
+    bool m_saved = false;
 };
 
 } // namespace kelvane::ui

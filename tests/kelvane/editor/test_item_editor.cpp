@@ -16,6 +16,7 @@
 #include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
+#include "utilities/ItemUtilities.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -334,6 +336,102 @@ private slots:
                          QStringLiteral("Invalid value.  You may only type number values."));
             },
             [&] { clickTool(*window, "ToolAdd"); });
+    }
+
+    // Double-clicks the picker's entry of that caption.
+    static void pickUtility(QDialog& picker, const QString& caption) {
+        auto* list = child<QListView>(picker, "utilityList");
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data().toString() == caption) {
+                const QRect r = list->visualRect(list->model()->index(row, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+                return;
+            }
+        QFAIL("no such utility");
+    }
+    static void clickCell(QTableWidget* grid, int row, int column) {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    void utilitiesListsAndSystemParametersFromTheEditorsButtons() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        const std::string printed = m_dir->file("report.txt");
+        test::writeText(printed, "to print");
+        inEditor(
+            [&](ItemEditor& e) {
+                QTest::keyClicks(child(e, "EditTaskName"), QStringLiteral("Print the report"));
+                auto* command = child<QLineEdit>(e, "EditRunCommand");
+                auto* folder = child<QLineEdit>(e, "EditWorkingDir");
+                QVERIFY(!child(e, "ButtonUtilitySettings")->isEnabled());
+                // The message editor closed without saving: no command, but the utilities' working folder.
+                QVERIFY(test::whileModal(
+                    [&](QDialog& picker) {
+                        QVERIFY(test::whileModal([](QDialog& editor) { click(child(editor, "ButtonClose")); },
+                                                 [&] { pickUtility(picker, QStringLiteral("Create A Popup Message")); }));
+                    },
+                    [&] { click(child(e, "ButtonUtilities")); }));
+                QCOMPARE(command->text(), QString());
+                QCOMPARE(folder->text(), QString::fromStdString(PreCmdsWorkAreaDir()));
+
+                // Files to print saved: the command is set and its settings can be edited again.
+                QVERIFY(test::whileModal(
+                    [&](QDialog& picker) {
+                        QVERIFY(test::whileModal(
+                            [&](QDialog& files) {
+                                clickCell(child<QTableWidget>(files, "GridFiles"), 0, 0);
+                                FilePickers::queueAnswer(QString::fromStdString(printed));
+                                click(child(files, "ButtonBrowseFiles"));
+                                click(child(files, "ButtonSave"));
+                                QVERIFY(!files.isVisible());
+                            },
+                            [&] { pickUtility(picker, QStringLiteral("Print Documents")); }));
+                    },
+                    [&] { click(child(e, "ButtonUtilities")); }));
+                QCOMPARE(command->text(), QStringLiteral("MOR-PRECMD-PRINT-DOCUMENT"));
+                QVERIFY(child(e, "ButtonUtilitySettings")->isEnabled());
+                QVERIFY(test::whileModal(
+                    [&](QDialog& files) {
+                        auto* grid = child<QTableWidget>(files, "GridFiles");
+                        QCOMPARE(grid->item(0, 0)->text(), QString::fromStdString(printed));
+                        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("1"));
+                        click(child(files, "ButtonCancel"));
+                    },
+                    [&] { click(child(e, "ButtonUtilitySettings")); }));
+
+                QVERIFY(test::whileModal(
+                    [&](QDialog& d) {
+                        click(child(d, "CheckBoxPass"));
+                        click(child(d, "ButtonSave"));
+                    },
+                    [&] { click(child(e, "ButtonSystemParameters")); }));
+                QCOMPARE(child<QLabel>(e, "StaticTextSystemParameters")->text(),
+                         QStringLiteral("MORDT=1998-05-31+01:35_PM"));
+
+                clickTab(e, QStringLiteral("After Completion"));
+                QVERIFY(test::whileModal(
+                    [&](QDialog& d) {
+                        clickCell(child<QTableWidget>(d, "GridPrograms"), 0, 0);
+                        FilePickers::queueAnswer(QStringLiteral("/bin/true"));
+                        click(child(d, "ButtonEllipsis"));
+                        click(child(d, "ButtonSave"));
+                    },
+                    [&] { click(child(e, "ButtonSimpleList")); }));
+                QCOMPARE(child<QLabel>(e, "IndicatorSimpleList")->text(), QStringLiteral("YES"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+
+        const std::string exported = ctl({"export", "1"});
+        QVERIFY2(exported.find("KVSYSPARMS=Y\n") != std::string::npos, exported.c_str());
+        QVERIFY(exported.find("SIMPLER_EX=Y\n") != std::string::npos);
+        QVERIFY(exported.find("[PRINT]\nFILE 1 " + printed + "\n") != std::string::npos);
+        QVERIFY(exported.find("[PROGRAMS]\n/bin/true\t") != std::string::npos);
+        QVERIFY(exported.find("[SYSTEM_PARAMETERS]\nDATE=Y\nDATE_FORMAT=0\nTIME=Y\n") != std::string::npos);
+        QVERIFY2(!QFileInfo::exists(QString::fromStdString(MessageFilePath(1))), "nothing of the unsaved message");
     }
 
     void theSubDialogsFromTheirButtons() {

@@ -15,6 +15,7 @@
 #include "utilities/ui/FilesToPrintDialog.h"
 #include "utilities/ui/FontPicker.h"
 #include "utilities/ui/MessageEditorDialog.h"
+#include "utilities/ui/MessageWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -159,6 +160,11 @@ private slots:
         click(child(again, "ButtonClose"));
         QVERIFY(!again.isVisible());
         QVERIFY(MessageBoxes::shown().isEmpty());
+
+        // MorGenMsg's window shows the message as saved.
+        MessageWindow shown(QString::fromStdString(AppDir()), 1);
+        QVERIFY(shown.loaded());
+        QCOMPARE(shown.messageText(), QStringLiteral("Meeting at noon\nBring the slides"));
     }
 
     void anUnsavedMessageIsKeptUntilTheUserLetsItGo() {
