@@ -40,6 +40,13 @@ std::optional<std::string> IniFile::sectionOf(std::string_view line) {
     return name;
 }
 
+std::optional<std::string> IniFile::headerOf(std::string_view line) {
+    const std::string t = trimmed(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']' || t.find(']') != t.size() - 1)
+        return std::nullopt;
+    return trimmed(std::string_view(t).substr(1, t.size() - 2));
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -39,6 +39,9 @@ public:
     const std::vector<std::string>& lines() const { return m_lines; }
     // The section a line opens ("[Name]" gives "Name"), or nothing for any other line.
     static std::optional<std::string> sectionOf(std::string_view line);
+    // The same for a line that is nothing but "[Name]" (blanks around it aside): item files, whose lists and
+    // messages may hold lines that begin with "[", take only such lines as section headers.
+    static std::optional<std::string> headerOf(std::string_view line);
 
 private:
     std::vector<std::string> m_lines;

@@ -49,13 +49,17 @@ ItemFileUtilities readUtilities(const std::string& text) {
     return sections;
 }
 
-// The item's flags follow the sections given; an edit without a section keeps what is stored.
-void settleUtilityFlags(TSchedRecord& record, const ItemFileUtilities& sections, bool adding) {
+// The item's flags follow the sections given, unless the file sets them itself (an exported item whose
+// list exists but is switched off); an edit without a section keeps what is stored.
+void settleUtilityFlags(TSchedRecord& record, const ItemFileUtilities& sections, bool adding,
+                        const std::vector<std::string>& given) {
     if (auto problem = UnusedUtilitySection(sections, record.COMMAND))
         throw CommandError(*problem);
-    if (sections.programs || adding)
+    const bool flagGiven = std::find(given.begin(), given.end(), "SIMPLER_EX") != given.end();
+    if ((sections.programs || adding) && !flagGiven)
         record.SIMPLER_EX = sections.programs && !sections.programs->empty();
-    if (sections.systemParameters || adding)
+    const bool parametersGiven = std::find(given.begin(), given.end(), "KVSYSPARMS") != given.end();
+    if ((sections.systemParameters || adding) && !parametersGiven)
         record.KVSYSPARMS = sections.systemParameters.has_value();
 }
 
@@ -169,7 +173,7 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     applyFile(text, record, given); // a file that cannot be taken costs no number
     refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, 0);
-    settleUtilityFlags(record, utilities, true);
+    settleUtilityFlags(record, utilities, true, given);
     const std::int32_t recNo = IssueRecordNumber();
     if (recNo <= 0)
         throw CommandError("no record number could be issued: NextRecNum is locked or unreadable");
@@ -223,7 +227,7 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     applyFile(text, record, given);
     refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, recNo);
-    settleUtilityFlags(record, utilities, false);
+    settleUtilityFlags(record, utilities, false, given);
     save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
     settleRestartMarker(recNo, record, given);
     storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
@@ -242,7 +246,8 @@ int exportCommand(const Command& self, Context& ctx, const std::vector<std::stri
     if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
         throw CommandError(*refusal);
     // All of it or nothing.
-    const std::string text = ItemFileText(record) + ItemFileListsText(recNo) + ItemFileUtilitiesText(recNo);
+    const std::string text =
+        ItemFileText(record) + ItemFileListsText(recNo) + ItemFileUtilitiesText(recNo, record.COMMAND);
     ctx.out << text;
     return 0;
 }

@@ -158,7 +158,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
         int seen = 0, line = 0;
         for (const std::string& l : ini.lines()) {
             ++line;
-            if (IniFile::sectionOf(l) && equalsNoCase(*IniFile::sectionOf(l), "ITEM") && ++seen == 2)
+            if (IniFile::headerOf(l) && equalsNoCase(*IniFile::headerOf(l), "ITEM") && ++seen == 2)
                 return "The item file has a second [ITEM] section, on line " + std::to_string(line);
         }
     }
@@ -377,7 +377,7 @@ std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLis
         ++line;
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
-        if (auto name = IniFile::sectionOf(l)) {
+        if (auto name = IniFile::headerOf(l)) {
             paths = nullptr;
             dates = nullptr;
             bool again = false;
@@ -454,7 +454,7 @@ std::string ItemFileListsText(std::int32_t recNo) {
         text += "[" + std::string(section) + "]\n";
         for (const std::string& path : paths) {
             // Another program may have stored what a line cannot carry back.
-            if (RequiredPathProblem(path) || IniFile::sectionOf(path))
+            if (RequiredPathProblem(path) || IniFile::headerOf(path))
                 throw std::runtime_error("The path \"" + tabField(path) + "\" of [" + section + "] of item " +
                                          std::to_string(recNo) + " can not be written as a line of an item file");
             text += path + "\n";

@@ -28,6 +28,8 @@ constexpr const char* kSystemParameters = "SYSTEM_PARAMETERS";
 constexpr const char* kPopupMessage = "POPUP_MESSAGE";
 constexpr const char* kPopupText = "POPUP_TEXT";
 constexpr const char* kSections[] = {kPrint, kMonitor, kClose, kPrograms, kSystemParameters, kPopupMessage, kPopupText};
+// The sections the rest of the item file reader takes.
+constexpr const char* kOtherSections[] = {"ITEM", "REQUIRED_AND", "REQUIRED_OR", "EXCLUDE_DATES", "CUSTOM_DATES"};
 
 struct Line {
     int number;
@@ -48,8 +50,16 @@ std::optional<std::string> sectionLines(std::string_view text, std::map<std::str
         ++number;
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
-        if (auto name = IniFile::sectionOf(l)) {
+        if (auto name = IniFile::headerOf(l)) {
             current.clear();
+            bool known = false;
+            for (const char* other : kOtherSections)
+                known = known || equalsNoCase(*name, other);
+            for (const char* s : kSections)
+                known = known || equalsNoCase(*name, s);
+            // An unknown section would swallow the lines after it without a word.
+            if (!known)
+                return "Unknown section [" + *name + "] on line " + std::to_string(number);
             for (const char* s : kSections)
                 if (equalsNoCase(*name, s)) {
                     if (out.count(s))
@@ -428,36 +438,54 @@ std::optional<std::string> StoreItemFileUtilities(std::int32_t recNo, const Item
 
 namespace {
 
-std::string lineSafe(const std::string& value, const char* section, std::int32_t recNo) {
-    if (UtilityTextProblem(value, 1 << 20) || IniFile::sectionOf(value))
-        throw std::runtime_error("The value \"" + tabField(value) + "\" of [" + section + "] of item " +
-                                 std::to_string(recNo) + " can not be written as a line of an item file");
+[[noreturn]] void unwritable(const std::string& value, const char* section, std::int32_t recNo) {
+    throw std::runtime_error("The value \"" + tabField(value) + "\" of [" + section + "] of item " +
+                             std::to_string(recNo) + " can not be written as a line of an item file");
+}
+
+// A field of a line: one line of text without tabs.
+std::string fieldSafe(const std::string& value, const char* section, std::int32_t recNo) {
+    if (UtilityTextProblem(value, 1 << 20))
+        unwritable(value, section, recNo);
     return value;
+}
+
+// A whole line, which must not read as a section header either.
+std::string lineSafe(const std::string& line, const char* section, std::int32_t recNo) {
+    if (IniFile::headerOf(line))
+        unwritable(line, section, recNo);
+    return line + "\n";
 }
 
 } // namespace
 
-std::string ItemFileUtilitiesText(std::int32_t recNo) {
+std::string ItemFileUtilitiesText(std::int32_t recNo, const std::string& command) {
     std::string text;
-    const PrintLists print = LoadFilesToPrint(recNo);
+    const std::string c = trimmed(command);
+    // A definition the command does not use (a message file left from an earlier command) stays behind.
+    const PrintLists print = c == "MOR-PRECMD-PRINT-DOCUMENT" ? LoadFilesToPrint(recNo) : PrintLists{};
     if (!print.files.empty() || !print.folders.empty()) {
         text += "[PRINT]\n";
         for (const auto& [list, kind] : {std::pair{&print.files, "FILE"}, std::pair{&print.folders, "DIR"}})
             for (const PrintEntry& e : *list)
-                text += std::string(kind) + " " + e.quantity + " " + lineSafe(e.path, kPrint, recNo) + "\n";
+                text += lineSafe(std::string(kind) + " " + e.quantity + " " + fieldSafe(e.path, kPrint, recNo), kPrint,
+                                 recNo);
     }
-    const std::vector<MonitorEntry> monitor = LoadFilesToMonitor(recNo);
+    const std::vector<MonitorEntry> monitor =
+        c == "MOR-PRECMD-MONITOR-FILES" ? LoadFilesToMonitor(recNo) : std::vector<MonitorEntry>{};
     if (!monitor.empty()) {
         text += "[MONITOR]\n";
         char size[32];
         for (const MonitorEntry& e : monitor) {
             std::snprintf(size, sizeof size, "%.0f", std::floor(e.size));
-            text += lineSafe(e.path, kMonitor, recNo) + "\t" + (e.modified ? IsoDateTime(e.modified) : "") + "\t" +
-                    (e.created ? IsoDateTime(e.created) : "") + "\t" + size + "\n";
+            text += lineSafe(fieldSafe(e.path, kMonitor, recNo) + "\t" + (e.modified ? IsoDateTime(e.modified) : "") +
+                                 "\t" + (e.created ? IsoDateTime(e.created) : "") + "\t" + size,
+                             kMonitor, recNo);
         }
     }
     bool closeRows = false;
-    ReadUtilityRows(AppsToClosePath(), recNo, [&](const dbf::Table&) { closeRows = true; });
+    if (c == "MOR-PRECMD-CLOSE-APPLICATIONS")
+        ReadUtilityRows(AppsToClosePath(), recNo, [&](const dbf::Table&) { closeRows = true; });
     if (closeRows) {
         text += "[CLOSE]\n";
         const AppsToCloseList apps = LoadAppsToClose(recNo);
@@ -477,8 +505,10 @@ std::string ItemFileUtilitiesText(std::int32_t recNo) {
     if (!programs.empty()) {
         text += "[PROGRAMS]\n";
         for (const SimpleProgram& p : programs)
-            text += lineSafe(p.path, kPrograms, recNo) + "\t" + lineSafe(p.title, kPrograms, recNo) + "\t" +
-                    lineSafe(p.workingDir, kPrograms, recNo) + "\t" + lineSafe(p.parameters, kPrograms, recNo) + "\n";
+            text += lineSafe(fieldSafe(p.path, kPrograms, recNo) + "\t" + fieldSafe(p.title, kPrograms, recNo) + "\t" +
+                                 fieldSafe(p.workingDir, kPrograms, recNo) + "\t" +
+                                 fieldSafe(p.parameters, kPrograms, recNo),
+                             kPrograms, recNo);
     }
     const SystemParameterChoice sp = LoadSystemParameters(recNo);
     if (sp.pass) {
@@ -488,6 +518,8 @@ std::string ItemFileUtilitiesText(std::int32_t recNo) {
                 "\nTIME_FORMAT=" + std::to_string(sp.timeIndex) + "\nDELIMITER=" + yn(sp.delimiter) +
                 "\nDELIMITER_CHARACTER=" + DelimiterCharacter(sp.delimiterIndex) + "\nPREFIX=" + yn(sp.prefix) + "\n";
     }
+    if (c != "MOR-PRECMD-GENERAL-POPUP-MESSAGE")
+        return text;
     const std::optional<std::string> rtf = ReadMessageFile(recNo);
     if (!rtf && dbf::fileExists(MessageFilePath(recNo)))
         throw std::runtime_error("The pop-up message of item " + std::to_string(recNo) + " can not be read");
@@ -501,7 +533,7 @@ std::string ItemFileUtilitiesText(std::int32_t recNo) {
             std::string line = rtf->substr(start, end - start);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            text += lineSafe(line, kPopupMessage, recNo) + "\n";
+            text += lineSafe(fieldSafe(line, kPopupMessage, recNo), kPopupMessage, recNo);
             start = end + 1;
         }
     }

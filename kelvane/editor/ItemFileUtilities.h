@@ -49,8 +49,8 @@ std::optional<std::string> UnusedUtilitySection(const ItemFileUtilities& section
 // Stores the sections given, after the item was saved under `recNo`; with `all`, the absent ones are stored
 // empty (a new item starts with nothing of a number used before). The message of the first failure.
 std::optional<std::string> StoreItemFileUtilities(std::int32_t recNo, const ItemFileUtilities& sections, bool all);
-// The item's definitions in that format, a section only for what the item holds. Throws the engine's error
-// when a table cannot be read, std::runtime_error for a stored value no line can hold.
-std::string ItemFileUtilitiesText(std::int32_t recNo);
+// The item's definitions in that format, a section only for what the item holds and its command uses. Throws
+// the engine's error when a table cannot be read, std::runtime_error for a stored value no line can hold.
+std::string ItemFileUtilitiesText(std::int32_t recNo, const std::string& command);
 
 } // namespace kelvane

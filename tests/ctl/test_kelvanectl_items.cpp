@@ -6,6 +6,7 @@
 #include "editor/RestartSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserMaintenance.h"
+#include "utilities/ItemUtilities.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -328,4 +329,40 @@ TEST_F(KelvanectlItemsTest, UtilityDefinitionsTravelWithTheItem) {
     EXPECT_TRUE(stored.KVSYSPARMS);
     EXPECT_EQ(countRows(FilesToPrintPath(), 1), 2u);
     EXPECT_EQ(countRows(SimplePrgmRunListPath(), 1), 0u);
+}
+
+TEST_F(KelvanectlItemsTest, ItemFileLinesThatBeginWithABracketStayWhatTheyAre) {
+    const Result odd = add(kAdministrator, "[ITEM]\nTITLE=Odd\nCOMMAND=MOR-PRECMD-PRINT-DOCUMENT\n[PRINT]\n"
+                                           "DIR 1 [reports]\n[PROGRAMS]\n/bin/true\t[Nightly] cleanup\n"
+                                           "[odd\tTitle [x]\t/tmp\t--a=b\n");
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    EXPECT_EQ(countRows(SimplePrgmRunListPath(), 1), 2u) << "a line that only begins with [ is no section";
+    const Result exported = ctl(kAdministrator, {"export", "1"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Result copy = add(kAdministrator, exported.out);
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(stable(ctl(kAdministrator, {"export", "2"}).out), stable(exported.out));
+
+    const Result message = add(kAdministrator, "[ITEM]\nTITLE=Note\nCOMMAND=MOR-PRECMD-GENERAL-POPUP-MESSAGE\n"
+                                               "[POPUP_TEXT]\nHello\n[Reminder] call Bob\nbye\n");
+    ASSERT_EQ(message.status, 0) << message.err;
+    EXPECT_NE(test::readText(MessageFilePath(3)).find("[Reminder] call Bob\\par\nbye"), std::string::npos);
+    const Result unknown = add(kAdministrator, "[ITEM]\nTITLE=Note\nCOMMAND=MOR-PRECMD-GENERAL-POPUP-MESSAGE\n"
+                                               "[POPUP_TEXT]\nHello\n[Reminder]\nbye\n");
+    EXPECT_EQ(unknown.err, "kelvanectl: Unknown section [Reminder] on line 6\n");
+
+    // Flags the file sets are kept, even where a list exists; a message left from an earlier command is not
+    // exported.
+    test::writeText(m_dir.file("off.ini"), "[ITEM]\nCOMMAND=/bin/true\nSIMPLER_EX=N\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "3", m_dir.file("off.ini")}).status, 0);
+    const Result plain = ctl(kAdministrator, {"export", "3"});
+    EXPECT_EQ(plain.out.find("[POPUP_MESSAGE]"), std::string::npos);
+    test::writeText(m_dir.file("off.ini"), "[ITEM]\nSIMPLER_EX=N\n");
+    ASSERT_EQ(ctl(kAdministrator, {"edit", "1", m_dir.file("off.ini")}).status, 0);
+    const Result listOff = ctl(kAdministrator, {"export", "1"});
+    const Result listCopy = add(kAdministrator, listOff.out);
+    ASSERT_EQ(listCopy.status, 0) << listCopy.err;
+    TSchedRecord stored;
+    SchedItemGet(std::atoi(listCopy.out.c_str()), stored);
+    EXPECT_FALSE(stored.SIMPLER_EX) << "switched off as in the original";
 }
