@@ -37,9 +37,14 @@ void civilFromDays(long z, int& y, int& m, int& d) {
 class SystemClock : public Clock {
 public:
     TDateTime now() const override {
-        timespec ts {};
+        timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         return FromUnixTime(ts.tv_sec, ts.tv_nsec);
+    }
+    double unixNow() const override {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
     }
 };
 
@@ -88,7 +93,9 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonthOf(int month, int year) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -172,16 +179,21 @@ TDateTime DateOf(TDateTime value) {
 }
 
 TDateTime FromUnixTime(std::time_t seconds, long nanoseconds) {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&seconds, &tm);
-    DateParts p{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+    DateParts p{tm.tm_year + 1900,
+                tm.tm_mon + 1,
+                tm.tm_mday,
+                tm.tm_hour,
+                tm.tm_min,
+                tm.tm_sec,
                 static_cast<int>(nanoseconds / 1000000)};
     return EncodeDateTime(p);
 }
 
 std::time_t ToUnixTime(TDateTime value) {
     const DateParts p = DecodeDateTime(value);
-    std::tm tm {};
+    std::tm tm{};
     tm.tm_year = p.year - 1900;
     tm.tm_mon = p.month - 1;
     tm.tm_mday = p.day;
@@ -192,19 +204,65 @@ std::time_t ToUnixTime(TDateTime value) {
     return std::mktime(&tm);
 }
 
-Clock& systemClock() { return g_systemClock; }
-void setClock(const Clock* clock) { g_clock = clock ? clock : &g_systemClock; }
-TDateTime Now() { return g_clock->now(); }
+Clock& systemClock() {
+    return g_systemClock;
+}
+void setClock(const Clock* clock) {
+    g_clock = clock ? clock : &g_systemClock;
+}
+TDateTime Now() {
+    return g_clock->now();
+}
+
+double UnixNow() {
+    return g_clock->unixNow();
+}
+
+double Clock::unixNow() const {
+    const TDateTime value = now();
+    return static_cast<double>(ToUnixTime(value)) + static_cast<double>(DecodeDateTime(value).millisecond) / 1000.0;
+}
+
+bool WallTimeExists(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    const DateParts back = DecodeDateTime(FromUnixTime(ToUnixTime(value)));
+    return p.year == back.year && p.month == back.month && p.day == back.day && p.hour == back.hour &&
+           p.minute == back.minute;
+}
+
+TDateTime FirstWallMinuteAfterGap(TDateTime value) {
+    const DateParts p = DecodeDateTime(value);
+    TDateTime minute = EncodeDateTime({p.year, p.month, p.day, p.hour, p.minute, 0, 0});
+    // No zone skips more than a day; a value that exists is its own answer.
+    for (int i = 0; i < 1440 && !WallTimeExists(minute); ++i)
+        minute = FromTotalMilliseconds(TotalMilliseconds(minute) + 60000);
+    return minute;
+}
+
+TDateTime NormalizedWallTime(TDateTime value) {
+    if (WallTimeExists(value))
+        return value;
+    // The real moment a skipped wall time stands for, counted with the offset in force before the change.
+    const long long ms = TotalMilliseconds(value);
+    long long before = ms - ms % 60000;
+    for (int i = 0; i < 1440 && !WallTimeExists(FromTotalMilliseconds(before)); ++i)
+        before -= 60000;
+    const double real = static_cast<double>(ToUnixTime(FromTotalMilliseconds(before))) + (ms - before) / 1000.0;
+    const auto seconds = static_cast<std::time_t>(real);
+    return FromUnixTime(seconds, static_cast<long>((real - static_cast<double>(seconds)) * 1e9));
+}
 
 namespace {
 
 std::string formatDateTime(std::string_view f, TDateTime value, bool invariant) {
-    static const nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4, ABMON_5, ABMON_6,
+    static const nl_item kAbMon[] = {ABMON_1, ABMON_2, ABMON_3, ABMON_4,  ABMON_5,  ABMON_6,
                                      ABMON_7, ABMON_8, ABMON_9, ABMON_10, ABMON_11, ABMON_12};
-    static const nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6, MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
+    static const nl_item kMon[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
+                                   MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
     static const nl_item kAbDay[] = {ABDAY_1, ABDAY_2, ABDAY_3, ABDAY_4, ABDAY_5, ABDAY_6, ABDAY_7};
     static const nl_item kDay[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
-    static const char* kEnAbMon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* kEnAbMon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     static const char* kEnMon[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
     static const char* kEnAbDay[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -43,10 +43,21 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual TDateTime now() const = 0;
+    // Seconds since the epoch: real time, which daylight-saving changes do not move. By default taken back
+    // from now() (ambiguous in the hour a fall-back change repeats).
+    virtual double unixNow() const;
 };
 Clock& systemClock();
 void setClock(const Clock* clock); // nullptr restores the system clock
 TDateTime Now();
+double UnixNow();
+
+// Daylight-saving changes in the local time zone: whether a wall-clock minute exists (the hour a
+// spring-forward change skips does not), the first minute that exists after a skipped one, and the wall time
+// the same moment of real time has when a skipped time is taken as the time before the change.
+bool WallTimeExists(TDateTime value);
+TDateTime FirstWallMinuteAfterGap(TDateTime value);
+TDateTime NormalizedWallTime(TDateTime value);
 
 class FixedClock : public Clock {
 public:

@@ -50,7 +50,7 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
         for (auto group : {installCommands, itemFileCommands, storeCommands, dateCommands, settingsCommands,
-                           engineCommands, launchCommands, userCommands, shellCommands})
+                           engineCommands, reportCommands, launchCommands, userCommands, shellCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;

@@ -48,6 +48,7 @@ std::vector<Command> storeCommands();
 std::vector<Command> dateCommands();
 std::vector<Command> userCommands();
 std::vector<Command> shellCommands();
+std::vector<Command> reportCommands();
 std::vector<Command> engineCommands();
 std::vector<Command> itemFileCommands();
 std::vector<Command> launchCommands();

@@ -236,6 +236,37 @@ TDateTime DetermineNextRun(const TRecForNextRunCalc& in, TDateTime now, const Ne
     return 0;
 }
 
+void ReadNextRunInput(const dbf::Table& row, TRecForNextRunCalc& in) {
+    in.recNo = static_cast<std::int32_t>(row.getInteger("REC_NO"));
+    in.type = static_cast<std::int16_t>(row.getInteger("TYP_SC"));
+    in.intervalQuantity = static_cast<std::int16_t>(row.getInteger("TI_QTY"));
+    in.intervalUnit = static_cast<std::int16_t>(row.getInteger("TI_UNIT"));
+    in.intervalTime = row.getDouble("TI_TIME");
+    in.begin = row.getDouble("SC_BG_DT");
+    in.end = row.getDouble("SC_END_DT");
+    in.once = row.getDouble("O_DT_DT");
+    const std::string excluded = row.getString("O_DAY_EXCL");
+    if (!trimmed(excluded).empty())
+        in.excludedDays = excluded;
+    in.weeklyDay = static_cast<std::int16_t>(row.getInteger("O_WK_DAY"));
+    in.weeklyTime = row.getDouble("O_WK_TM");
+    in.monthlyDay = static_cast<std::int16_t>(row.getInteger("O_MT_DAY"));
+    in.monthlyTime = row.getDouble("O_MT_TM");
+    in.dailyTime = row.getDouble("O_DAY_TM");
+    in.yearlyMonth = static_cast<std::int16_t>(row.getInteger("O_YR_MT"));
+    in.yearlyDay = static_cast<std::int16_t>(row.getInteger("O_YR_DAY"));
+    in.yearlyTime = row.getDouble("O_YR_TM");
+    in.dayPatternTime = row.getDouble("LSTFRST_TM");
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        in.ranges[i].enabled = row.getString("TR_EXCLUE" + n);
+        in.ranges[i].from = row.getDouble("TR_EXCLU" + n + "F");
+        in.ranges[i].to = row.getDouble("TR_EXCLU" + n + "T");
+    }
+    in.hasExcludedDates = row.getLogical("EXCLDTLIST");
+    in.hasCustomDates = row.getLogical("INCLDTLIST");
+}
+
 void ComputeItemNextRun(const dbf::Table& row, TSchedItemInfo& e, TDateTime reference, int refreshCode,
                         DateListSnapshot& lists) {
     TRecForNextRunCalc in;
@@ -268,29 +299,7 @@ void ComputeItemNextRun(const dbf::Table& row, TSchedItemInfo& e, TDateTime refe
         e.nextRun = 0;
         return;
     }
-    in.begin = row.getDouble("SC_BG_DT");
-    in.end = row.getDouble("SC_END_DT");
-    in.once = row.getDouble("O_DT_DT");
-    const std::string excluded = row.getString("O_DAY_EXCL");
-    if (!trimmed(excluded).empty())
-        in.excludedDays = excluded;
-    in.weeklyDay = static_cast<std::int16_t>(row.getInteger("O_WK_DAY"));
-    in.weeklyTime = row.getDouble("O_WK_TM");
-    in.monthlyDay = static_cast<std::int16_t>(row.getInteger("O_MT_DAY"));
-    in.monthlyTime = row.getDouble("O_MT_TM");
-    in.dailyTime = row.getDouble("O_DAY_TM");
-    in.yearlyMonth = static_cast<std::int16_t>(row.getInteger("O_YR_MT"));
-    in.yearlyDay = static_cast<std::int16_t>(row.getInteger("O_YR_DAY"));
-    in.yearlyTime = row.getDouble("O_YR_TM");
-    in.dayPatternTime = row.getDouble("LSTFRST_TM");
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        in.ranges[i].enabled = row.getString("TR_EXCLUE" + n);
-        in.ranges[i].from = row.getDouble("TR_EXCLU" + n + "F");
-        in.ranges[i].to = row.getDouble("TR_EXCLU" + n + "T");
-    }
-    in.hasExcludedDates = row.getLogical("EXCLDTLIST");
-    in.hasCustomDates = row.getLogical("INCLDTLIST");
+    ReadNextRunInput(row, in);
     e.graceFlag = row.getLogical("GDS_USED") ? 1 : 0;
     e.graceMinutes = static_cast<std::int16_t>(row.getInteger("GDSMINUTES"));
     in.lastDispatch = e.lastDispatch;

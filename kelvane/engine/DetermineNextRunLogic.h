@@ -47,6 +47,9 @@ constexpr int kSearchYears = 10;
 // The next run of an item at or after `now` by the rules of its schedule type; 0 for none.
 TDateTime DetermineNextRun(const TRecForNextRunCalc& input, TDateTime now, const NextRunLists& lists);
 
+// Reads the schedule columns of the current ScheduleTable row (not the last dispatch). Errors go to the caller.
+void ReadNextRunInput(const dbf::Table& row, TRecForNextRunCalc& input);
+
 // Reads the current ScheduleTable row into the list entry and decides its state: the next run with its
 // display text, "SUSPENDED", "USER DECIDES" or "WILL NOT RUN". `reference` is the time of the refresh;
 // the computation itself looks forward from the clock's now. Errors go to the caller.

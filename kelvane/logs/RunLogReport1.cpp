@@ -41,11 +41,17 @@ void TrimLogToMaxEntries(const TSchedRecord& record) {
     }
 }
 
-void DeleteAvoidedLogEntries(std::int32_t recNo) { deleteItemRows(RunLogs1Path(), recNo, false); }
+void DeleteAvoidedLogEntries(std::int32_t recNo) {
+    deleteItemRows(RunLogs1Path(), recNo, false);
+}
 
-void PurgeAvoidedLogEntries(std::int32_t recNo) { deleteItemRows(RunLogs1Path(), recNo, true); }
+void PurgeAvoidedLogEntries(std::int32_t recNo) {
+    deleteItemRows(RunLogs1Path(), recNo, true);
+}
 
-std::string RunLogFilePath(std::int32_t recNo) { return ExecLogsDir() + "/" + std::to_string(recNo) + "_runlog.txt"; }
+std::string RunLogFilePath(std::int32_t recNo) {
+    return ExecLogsDir() + "/" + std::to_string(recNo) + "_runlog.txt";
+}
 
 void DeleteRunLogFile(std::int32_t recNo) {
     deleteFileIfExists(RunLogFilePath(recNo));

@@ -8,6 +8,7 @@
 #include "editor/ui/ProcessControlPage.h"
 #include "editor/ui/ScheduledTimesPage.h"
 #include "editor/ui/SoundFilePage.h"
+#include "logs/ui/GeneralReportWindow.h"
 #include "settings/DisplayFormats.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
@@ -51,6 +52,10 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
     cancel->setToolTip(QStringLiteral("Close without saving."));
     connect(cancel, &QPushButton::clicked, this, &ItemEditor::cancel);
+    auto* print = new QPushButton(QStringLiteral("Print"), this);
+    print->setObjectName(QStringLiteral("ButtonPrint"));
+    print->setToolTip(QStringLiteral("Show a report of this item's properties as stored,\nto print or copy."));
+    connect(print, &QPushButton::clicked, this, [this] { ShowGeneralReport(m_state.recNo, this); });
     auto* hints = new QPushButton(QStringLiteral("Hints"), this);
     hints->setObjectName(QStringLiteral("ButtonHints"));
     hints->setToolTip(QStringLiteral("Switch these pop-up hints off or on."));
@@ -65,7 +70,7 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
     m_notice->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     m_clock = new QLabel(this);
     m_clock->setObjectName(QStringLiteral("LabelClock"));
-    for (QWidget* w : std::initializer_list<QWidget*>{m_saveButton, cancel, hints, help})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_saveButton, cancel, print, hints, help})
         top->addWidget(w);
     top->addWidget(m_notice, 1);
     top->addWidget(m_clock);

@@ -41,6 +41,19 @@ QString FilePickers::folder(QWidget* parent, const QString& caption, const QStri
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 
+QString FilePickers::saveFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                              const QString& defaultSuffix) {
+    if (test().on)
+        return answer(caption);
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 void FilePickers::setTestMode(bool on) {
     test().on = on;
     test().answers.clear();

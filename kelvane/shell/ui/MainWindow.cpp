@@ -11,11 +11,17 @@
 #include "editor/ui/ItemEditor.h"
 #include "engine/ApplicationInfo.h"
 #include "engine/ItemCommands.h"
+#include "engine/MissedRuns.h"
 #include "engine/ui/ItemWindows.h"
 #include "engine/ui/ScheduleListModel.h"
+#include "logs/GeneralReport.h"
+#include "logs/ListExport.h"
 #include "logs/OperationLog.h"
 #include "logs/OperationRecords.h"
+#include "logs/ui/ExportDefinitionDialog.h"
+#include "logs/ui/GeneralReportWindow.h"
 #include "logs/ui/OperationInformationDialog.h"
+#include "logs/ui/RunLogHistoryDialog.h"
 #include "settings/DisplayFormats.h"
 #include "settings/ui/OptionsDialog.h"
 #include "settings/ui/SortOptionsDialog.h"
@@ -67,7 +73,8 @@ MainWindow::MainWindow(const CommandLine& commandLine, InstanceChannel* channel,
     : QMainWindow(parent), m_commandLine(commandLine), m_channel(channel) {
     setObjectName(QStringLiteral("TFormMORSchedulerMain"));
     m_timer = new QTimer(this);
-    m_timer->setInterval(10000); // enabled at the end of start-up
+    m_timer->setSingleShot(true); // armed at the end of start-up, then after each check
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
     buildMenus();
     buildCentralArea();
@@ -127,10 +134,23 @@ void MainWindow::buildMenus() {
     m_endRestartsAction =
         itemAction("EndRestartsAction", "End Restarts", "Stop the selected item from restarting after its current run.",
                    &MainWindow::endRestartsOfSelected);
+    m_logsAction = itemAction("LogsAction", "View Or Edit Selected Item's &Logs",
+                              "Show the runs of the selected item: those that started and those that were avoided.",
+                              &MainWindow::logsOfSelected);
+    m_printAction = itemAction("PrintAction", "&Print Scheduled Items",
+                               "Show a report of every property of every scheduled item, to print or copy.",
+                               &MainWindow::printItems);
+    auto* exportAction =
+        itemAction("ExportAction", "&Export Display List Of Schedules",
+                   "Save the list as shown (number, title, schedule type, next run) to a text file or a FoxPro table.",
+                   &MainWindow::exportList);
     m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
-    for (QAction* a :
-         {m_viewAction, m_addAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_docAction})
+    for (QAction* a : {m_viewAction, m_addAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction,
+                       m_docAction, m_logsAction})
         m_actionMenu->addAction(a);
+    m_actionMenu->addSeparator();
+    m_actionMenu->addAction(m_printAction);
+    m_actionMenu->addAction(exportAction);
 
     m_administrationMenu = menuBar()->addMenu(QStringLiteral("&Administration"));
     m_administrationMenu->setObjectName(QStringLiteral("AdministrationMenu"));
@@ -182,6 +202,8 @@ void MainWindow::buildMenus() {
     addTool(QStringLiteral("Suspend"), m_suspendAction);
     addTool(QStringLiteral("Doc"), m_docAction);
     addTool(QStringLiteral("Dup"), m_duplicateAction);
+    addTool(QStringLiteral("Logs"), m_logsAction);
+    addTool(QStringLiteral("Print"), m_printAction);
     addTool(QStringLiteral("End Restarts"), m_endRestartsAction, true);
     m_toolBar->addSeparator();
     QAction* sortTool = addTool(QStringLiteral("Sort"), sortAction);
@@ -344,7 +366,9 @@ bool MainWindow::startup() {
     updateClock();
     const auto [account, domain] = GetWorkstationAccount();
     m_account->setText(QStringLiteral("Workstation Account: ") + q(domain) + QStringLiteral("\\") + q(account));
-    m_timer->start();
+    m_dueCheck.previousRunLastCheck = LoadLastDueCheck();
+    m_dueCheck.storeLastCheck = [](double unixSeconds) { StoreLastDueCheck(unixSeconds); };
+    armDueTimer();
     m_checkBusy = false;
 
     m_list.sort = LoadSortSettings(ConfigIniPath());
@@ -438,7 +462,20 @@ void MainWindow::updateClock() {
     m_clock->setText(q(FormatDateTime(CurrentDisplayFormats().dateClock, Now())));
 }
 
+void MainWindow::armDueTimer() {
+    // Checks at :00, :10, :20 ... of each minute (a little after, to be inside the second), so that a due
+    // item starts within moments of its minute; measured anew each time, so a moved clock realigns them.
+    static const bool unaligned = qEnvironmentVariableIntValue("KELVANE_UNALIGNED_DUE_TIMER") == 1;
+    if (unaligned) {
+        m_timer->start(10000); // for measuring what the alignment gains
+        return;
+    }
+    const auto ms = static_cast<long long>(UnixNow() * 1000);
+    m_timer->start(static_cast<int>(10000 - ms % 10000 + 150));
+}
+
 void MainWindow::onTimer() {
+    armDueTimer();
     // The timer only posts the due-check message, so a check always runs from the window's queue.
     QMetaObject::invokeMethod(this, &MainWindow::onDueCheckMessage, Qt::QueuedConnection);
 }
@@ -449,8 +486,8 @@ void MainWindow::onDueCheckMessage() {
     m_checkBusy = true;
     try {
         updateClock();
-        const DueCheckResult result =
-            RunDueCheck(m_list, m_dueCheck, Now(), [](std::int32_t recNo) { LaunchController(recNo, false); });
+        const DueCheckResult result = RunDueCheck(m_list, m_dueCheck, Now(), UnixNow(),
+                                                  [](std::int32_t recNo) { LaunchController(recNo, false); });
         if (result.refresh.tableUnavailable)
             tableUnavailable();
         else if (result.reloaded)
@@ -612,7 +649,7 @@ void MainWindow::showSelectedItemInfo() {
     m_description->setPlainText(q(info.description));
     m_preConditions->setText(q(info.preConditions));
     m_zoomButton->setEnabled(info.zoomEnabled);
-    for (QAction* a : {m_viewAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction})
+    for (QAction* a : {m_viewAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_logsAction})
         a->setEnabled(info.hasItem);
     m_docAction->setEnabled(info.docEnabled);
     m_docButton->setEnabled(info.docEnabled);
@@ -632,7 +669,7 @@ void MainWindow::showGridMenu(const QPoint& position) {
     auto* suspend = menu.addAction(QStringLiteral("Suspe&nd"));
     suspend->setEnabled(m_suspendAction->isEnabled());
     connect(suspend, &QAction::triggered, m_suspendAction, &QAction::trigger);
-    for (QAction* a : {m_deleteAction, m_duplicateAction, m_docAction, m_endRestartsAction})
+    for (QAction* a : {m_deleteAction, m_duplicateAction, m_docAction, m_logsAction, m_endRestartsAction})
         menu.addAction(a);
     menu.exec(m_grid->viewport()->mapToGlobal(position));
 }
@@ -669,6 +706,33 @@ void MainWindow::viewSelected() {
         refreshList(code, {recNo});
     else
         showSelectedItemInfo();
+}
+
+void MainWindow::logsOfSelected() {
+    const int index = selectedEntry();
+    if (!index) {
+        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::ViewLogs)));
+        return;
+    }
+    const std::int32_t recNo = m_list.entry(index).recNo;
+    std::string author;
+    try {
+        SchedItemGetAuthor(recNo, author);
+    } catch (const std::exception&) {
+    }
+    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::ViewLogs, author)) {
+        MessageBoxes::information(this, q(*refusal));
+        return;
+    }
+    ShowRunLogHistory(recNo, this);
+}
+
+void MainWindow::printItems() {
+    ShowGeneralReport(kAllItems, this);
+}
+
+void MainWindow::exportList() {
+    ExportScheduleList(ListExportRows(m_list), this);
 }
 
 void MainWindow::suspendSelected() {
@@ -848,7 +912,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_silentClose) {
         const ExitDecision decision = ConfirmExit(m_state, m_serviceMode, m_locked, m_exitConfirm);
         if (m_state == SchedulerState::Normal)
-            m_timer->start();
+            armDueTimer();
         if (decision == ExitDecision::Refuse) {
             event->ignore();
             return;

@@ -95,7 +95,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
+    void logsOfSelected();
+    void printItems();
+    void exportList();
     void onTimer();
+    void armDueTimer();
     void onDueCheckMessage();
     void onSocketActivated();
 
@@ -143,6 +147,8 @@ private:
     std::string m_exitConfirm = "Y";
 
     QTimer* m_timer = nullptr;
+    QAction* m_logsAction = nullptr;
+    QAction* m_printAction = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_administrationMenu = nullptr;
     std::vector<QMenu*> m_lockedMenus;

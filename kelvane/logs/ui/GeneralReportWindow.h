@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+class QPrinter;
+class QTextEdit;
+
+namespace kelvane::ui {
+
+// "General Report Of Scheduled Items": the report file's text, read-only, to print or copy.
+class GeneralReportWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit GeneralReportWindow(const QString& reportText, QWidget* parent = nullptr);
+    QString reportText() const;
+    // Print then goes straight to this printer (a PDF file in tests), without the preview.
+    static void setPrinterForTests(QPrinter* printer);
+
+private:
+    void printReport();
+    void copyToClipboard();
+    QTextEdit* m_text;
+};
+
+// Writes the report of one item, or of all (-1), to the report file and shows it in the report window.
+// A table that cannot be read is reported in an information box instead.
+void ShowGeneralReport(std::int32_t recNo, QWidget* parent);
+
+} // namespace kelvane::ui
