@@ -49,7 +49,7 @@ ScheduleList preparedList() {
 std::string row(const TSchedItemInfo& e) {
     return std::to_string(e.recNo) + "\t" + tabField(e.title) + "\t" + tabField(e.typeName) + "\t" +
            tabField(e.nextRunText) + "\t" +
-           (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun));
+           (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun)) + "\t" + std::to_string(e.missedRuns);
 }
 
 int listCommand(const Command& self, Context& ctx, const std::vector<std::string>& argsIn) {
@@ -92,7 +92,7 @@ int nextRunCommand(const Command& self, Context& ctx, const std::vector<std::str
 std::vector<Command> engineCommands() {
     return {
         makeCommand("list", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
-                    "the items in list order: record number, title, schedule type, next-run text, next run "
+                    "the items in list order: record number, title, schedule type, next-run text, next run, missed runs "
                     "(tab-separated), computed as at start-up at that time",
                     listCommand),
         makeCommand("next-run", "N [--at \"YYYY-MM-DD HH:MM:SS\"]", "the next run of item N at that time",

@@ -128,7 +128,7 @@ bool wasGiven(const std::vector<std::string>& given, const char* key) {
 std::int32_t save(Context& ctx, EditorMode mode, std::int32_t recNo, TSchedRecord& record, const TCurrentUser& user,
                   const std::vector<std::string>& given, const TSchedRecord* loaded = nullptr) {
     EditorValues values = ValuesFromRecord(record, mode);
-    for (const char* carried : {"REC_STAT", "RUN_ONCE", "TYP_JOB", "GDSMINUTES"})
+    for (const char* carried : {"REC_STAT", "RUN_ONCE", "TYP_JOB"})
         values.storeCarriedColumns = values.storeCarriedColumns || wasGiven(given, carried);
     if (record.TYP_SC == 5 && (record.TI_UNIT == 2 || record.TI_UNIT == 3)) {
         const auto check =

@@ -71,6 +71,7 @@ std::optional<std::string> outOfRange(const std::string& column, long long v) {
         {"TTLPRERUN", 0, 2147483647, "a number of runs, 0 or more"},
         {"RESTARTS", 0, 2147483647, "a number of launches, 0 or more"},
         {"DELAYSECS", 0, 2147483647, "a number of seconds, 0 or more"},
+        {"GDSMINUTES", 0, 1440, "a grace window from 1 to 1440 minutes, or 0 for the usual five"},
     };
     for (const auto& l : limits)
         if (column == l.column && (v < l.lo || v > l.hi))

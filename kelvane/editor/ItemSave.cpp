@@ -210,6 +210,7 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
     w.TRACK_ITEM = v.track;
     w.MULT_INST = v.multipleInstances;
     w.GDS_USED = v.grace;
+    w.GDSMINUTES = static_cast<std::int16_t>(v.graceMinutes);
     w.LST_RUN_DT = w.SC_BG_DT; // the schedule begin just written
     if (w.AUTHOR == user.userId) {
         w.ADMIN_UPDT = "N";
@@ -242,7 +243,7 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
         const std::string name = column.column;
         // Carried columns keep what the row holds; no operation of the system changes them.
         if (!v.storeCarriedColumns &&
-            (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB" || name == "GDSMINUTES"))
+            (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB"))
             continue;
         writeScheduleColumn(t, column, w);
     }
@@ -505,6 +506,7 @@ EditorValues ValuesFromRecord(const TSchedRecord& r, EditorMode mode) {
     v.track = r.TRACK_ITEM;
     v.multipleInstances = r.MULT_INST;
     v.grace = r.GDS_USED;
+    v.graceMinutes = r.GDSMINUTES;
     v.shownRevision = mode == EditorMode::Edit ? r.REV_NO : 0;
     return v;
 }

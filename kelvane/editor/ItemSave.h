@@ -38,8 +38,9 @@ struct EditorValues {
     std::string maxRunsText = "0", totalRunsText = "0", maxLogText = "100";
     int displayOption = 0;
     bool track = true, multipleInstances = true, grace = true;
+    int graceMinutes = 0; // GDSMINUTES: the grace window, 1 to 1440; 0 for the five minutes of old
     int shownRevision = 0;
-    // Item files may set the columns no window changes (REC_STAT, RUN_ONCE, TYP_JOB, GDSMINUTES): the save
+    // Item files may set the columns no window changes (REC_STAT, RUN_ONCE, TYP_JOB): the save
     // then stores the record's values of them instead of keeping the row's.
     bool storeCarriedColumns = false;
 };

@@ -280,6 +280,7 @@ void ComputeItemNextRun(const dbf::Table& row, TSchedItemInfo& e, TDateTime refe
     e.intervalUnit = in.intervalUnit;
     in.type = static_cast<std::int16_t>(row.getInteger("TYP_SC"));
     e.type = in.type;
+    e.missedRuns = static_cast<std::int32_t>(row.getInteger("TTL_MISSED"));
     e.typeName = in.type == 5 ? IntervalName(in.intervalQuantity, in.intervalUnit)
                               : ScheduleTypeName(in.type, static_cast<int>(row.getInteger("O_WK_DAY")));
 

@@ -7,6 +7,7 @@
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvane {
@@ -181,8 +182,12 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
         RecordMissedRuns(m.recNo, m.count, m.latest);
         result.missedRuns += m.count;
     }
-    if (!result.dispatched.empty())
-        refresh(list, state, result, 100, result.dispatched);
+    std::vector<std::int32_t> changed = result.dispatched;
+    for (const Missed& m : missed)
+        if (std::find(changed.begin(), changed.end(), m.recNo) == changed.end())
+            changed.push_back(m.recNo);
+    if (!changed.empty())
+        refresh(list, state, result, 100, changed); // next runs and missed counts
     if (gap > 60 || gap < -60) {
         // The clock moved: the minute stamps no longer say anything.
         for (int i = 1; i <= list.count(); ++i)

@@ -321,6 +321,7 @@ SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const
     info.description = record.DESC;
     info.zoomEnabled = !trimmed(record.DESC).empty();
     info.preConditions = record.PREC_EXIST ? "Yes" : "No";
+    info.missedRuns = std::to_string(list.entry(index).missedRuns);
     info.docEnabled = !record.DOCUMENT.empty();
     info.customDatesEnabled = record.INCLDTLIST;
     info.endRestartsEnabled = record.INFINSTART || record.RESTARTS > 1;

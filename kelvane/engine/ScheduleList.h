@@ -19,6 +19,7 @@ struct TSchedItemInfo {
     std::string title, typeName, nextRunText, activeFlag;
     std::int32_t type = 0, intervalQuantity = 0, intervalUnit = 0;
     std::int16_t graceMinutes = 5;
+    std::int32_t missedRuns = 0; // TTL_MISSED
     std::uint8_t graceFlag = 1;
 };
 
@@ -108,7 +109,7 @@ void SaveSortSettings(const std::string& configIni, const SortSettings& settings
 // The information panel of the main window for the selected entry.
 struct SelectedItemInfo {
     bool hasItem = false;
-    std::string recNo, author, command, description, preConditions;
+    std::string recNo, author, command, description, preConditions, missedRuns;
     bool zoomEnabled = false, docEnabled = false, customDatesEnabled = false, endRestartsEnabled = false;
 };
 SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const TCurrentUser& user);

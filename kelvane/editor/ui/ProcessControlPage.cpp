@@ -1,5 +1,7 @@
 #include "ProcessControlPage.h"
 
+#include "engine/MissedRuns.h"
+
 #include "IniFile.h"
 #include "shell/ui/MessageBoxes.h"
 
@@ -9,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace kelvane::ui {
@@ -84,7 +88,21 @@ ProcessControlPage::ProcessControlPage(EditorState& state, QWidget* parent) : Ed
              "will not be able to use the task RESTART option if do not have this item checked.",
              this));
     layout->addWidget(m_multiple);
-    layout->addWidget(m_grace);
+    m_graceMinutes = new QSpinBox(this);
+    m_graceMinutes->setObjectName(QStringLiteral("SpinGraceMinutes"));
+    m_graceMinutes->setRange(1, kMaxGraceMinutes);
+    m_graceMinutes->setSuffix(QStringLiteral(" minutes"));
+    m_graceMinutes->setToolTip(QStringLiteral("How late a missed run may still start: after the PC slept or "
+                                              "Kelvane was not running,\nthe last run missed within this window "
+                                              "starts once (5 minutes unless you choose)."));
+    connect(m_graceMinutes, &QSpinBox::valueChanged, this, [this] { markChanged(); });
+    connect(m_grace, &QCheckBox::toggled, m_graceMinutes, &QWidget::setEnabled);
+    auto* graceRow = new QHBoxLayout;
+    graceRow->addWidget(m_grace);
+    graceRow->addWidget(new QLabel(QStringLiteral("Grace window:"), this));
+    graceRow->addWidget(m_graceMinutes);
+    graceRow->addStretch(1);
+    layout->addLayout(graceRow);
     for (QCheckBox* c : {m_track, m_multiple, m_grace})
         connect(c, &QCheckBox::clicked, this, [this] { markChanged(); });
     auto* defaults = new QPushButton(QStringLiteral("Defaults"), this);
@@ -95,6 +113,7 @@ ProcessControlPage::ProcessControlPage(EditorState& state, QWidget* parent) : Ed
         m_maxSeconds->setText(QStringLiteral("0"));
         for (QCheckBox* c : {m_track, m_multiple, m_grace})
             c->setChecked(true);
+        m_graceMinutes->setValue(kDefaultGraceMinutes);
         markChanged();
     });
     layout->addWidget(defaults, 0, Qt::AlignLeft);
@@ -131,6 +150,11 @@ void ProcessControlPage::load() {
     m_track->setChecked(r.TRACK_ITEM);
     m_multiple->setChecked(r.MULT_INST);
     m_grace->setChecked(r.GDS_USED);
+    {
+        const QSignalBlocker block(m_graceMinutes);
+        m_graceMinutes->setValue(GraceWindowMinutes(r.GDSMINUTES));
+    }
+    m_graceMinutes->setEnabled(r.GDS_USED && m_grace->isEnabled());
 }
 
 void ProcessControlPage::gather(EditorValues& v) const {
@@ -139,6 +163,7 @@ void ProcessControlPage::gather(EditorValues& v) const {
     v.track = m_track->isChecked();
     v.multipleInstances = m_multiple->isChecked();
     v.grace = m_grace->isChecked();
+    v.graceMinutes = m_graceMinutes->value();
 }
 
 } // namespace kelvane::ui

@@ -3,6 +3,7 @@
 #include "EditorPage.h"
 
 class QCheckBox;
+class QSpinBox;
 class QComboBox;
 class QLineEdit;
 
@@ -28,6 +29,7 @@ private:
     QCheckBox* m_track = nullptr;
     QCheckBox* m_multiple = nullptr;
     QCheckBox* m_grace = nullptr;
+    QSpinBox* m_graceMinutes = nullptr;
     QString m_command;
 };
 

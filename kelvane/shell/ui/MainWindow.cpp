@@ -314,6 +314,11 @@ void MainWindow::buildCentralArea() {
     form->addRow(QStringLiteral("Command:"), m_command);
     form->addRow(QStringLiteral("Description"), descriptionRow);
     form->addRow(QStringLiteral("Pre-Conditions Exist:"), buttonsRow);
+    m_missedRuns = new QLabel(panel);
+    m_missedRuns->setObjectName(QStringLiteral("LabelMissedRuns"));
+    m_missedRuns->setToolTip(QStringLiteral("Runs of the item that never started: the PC was off or asleep, or "
+                                            "Kelvane was not running."));
+    form->addRow(QStringLiteral("Missed Runs:"), m_missedRuns);
     layout->addWidget(panel);
     setCentralWidget(central);
 
@@ -648,6 +653,7 @@ void MainWindow::showSelectedItemInfo() {
     m_panelDescription = info.description;
     m_description->setPlainText(q(info.description));
     m_preConditions->setText(q(info.preConditions));
+    m_missedRuns->setText(q(info.missedRuns));
     m_zoomButton->setEnabled(info.zoomEnabled);
     for (QAction* a : {m_viewAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_logsAction})
         a->setEnabled(info.hasItem);

@@ -148,6 +148,7 @@ private:
 
     QTimer* m_timer = nullptr;
     QAction* m_logsAction = nullptr;
+    QLabel* m_missedRuns = nullptr;
     QAction* m_printAction = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_administrationMenu = nullptr;

@@ -5,6 +5,7 @@
 #include "RunFiles.h"
 #include "editor/DateLists.h"
 #include "engine/DueCheck.h"
+#include "engine/MissedRuns.h"
 #include "store/SchedItemInfo.h"
 
 #include <filesystem>
@@ -204,4 +205,176 @@ TEST_F(DueCheckTest, CustomDateItemsKeepRunningAfterARun) {
         m_list.RefreshScheduleList(104); // a reload in the minute that ran keeps it done
         EXPECT_EQ(IsoDateTime(m_list.entry(1).nextRun), c.next);
     }
+}
+
+namespace {
+
+// A clock that runs in real time; its wall time follows the time zone, daylight-saving changes included.
+class RealTimeClock : public Clock {
+public:
+    TDateTime now() const override { return FromUnixTime(static_cast<std::time_t>(m_seconds)); }
+    double unixNow() const override { return m_seconds; }
+    double m_seconds = 0;
+};
+
+// The process's time zone for one test.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ"))
+            m_old = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneScope() {
+        ::setenv("TZ", m_old.c_str(), 1);
+        ::tzset();
+    }
+
+private:
+    std::string m_old = "UTC";
+};
+
+double realTimeOf(int y, int mo, int d, int h, int mi) {
+    return static_cast<double>(ToUnixTime(EncodeDateTime({y, mo, d, h, mi, 0, 0})));
+}
+
+} // namespace
+
+class DaylightSavingTest : public test::AppFolderTest {};
+
+TEST_F(DaylightSavingTest, ChangesOfTheClockHourNeitherSkipNorDoubleARun) {
+    struct Case {
+        const char* zone;
+        int year, month, day;
+        int dailyHour, dailyMinute; // inside the hour the change skips or repeats
+        int ranAtHour, ranAtMinute; // where the daily run is expected (wall time)
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", 2026, 3, 29, 2, 30, 3, 0},     {"Europe/Berlin", 2026, 10, 25, 2, 30, 2, 30},
+        {"America/New_York", 2026, 3, 8, 2, 30, 3, 0},   {"America/New_York", 2026, 11, 1, 1, 30, 1, 30},
+        {"UTC", 2026, 3, 29, 2, 30, 2, 30},              {"UTC", 2026, 10, 25, 2, 30, 2, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
+        ZoneScope zone(c.zone);
+        RealTimeClock clock;
+        setClock(&clock);
+        for (std::int32_t n : {1, 2})
+            SchedItemDelete(n);
+        TSchedRecord daily = makeItem(1, "Daily");
+        daily.O_DAY_TM = EncodeTime(c.dailyHour, c.dailyMinute);
+        insertItem(daily);
+        TSchedRecord quarter = makeItem(2, "Every 15 minutes");
+        quarter.TYP_SC = 5;
+        quarter.TI_QTY = 15;
+        quarter.TI_UNIT = 1;
+        quarter.SC_BG_DT = EncodeDateTime({2026, 1, 1, 0, 0, 0, 0});
+        insertItem(quarter);
+        for (const auto& marker : fs::directory_iterator(m_app + "/ExecProfiles"))
+            fs::remove(marker.path());
+
+        // Checks every ten seconds of real time from midnight to five in the morning.
+        clock.m_seconds = realTimeOf(c.year, c.month, c.day, 0, 0) + 3;
+        ScheduleList list;
+        list.RefreshScheduleList(102);
+        DueCheckState state;
+        std::vector<double> quarterRuns;
+        std::vector<TDateTime> dailyRuns;
+        const double end = realTimeOf(c.year, c.month, c.day, 5, 0);
+        bool zoneChanged = false;
+        for (; clock.m_seconds < end; clock.m_seconds += 10) {
+            const DueCheckResult r =
+                RunDueCheck(list, state, clock.now(), clock.m_seconds, [&](std::int32_t n) {
+                    if (n == 1)
+                        dailyRuns.push_back(clock.now());
+                    else
+                        quarterRuns.push_back(clock.m_seconds);
+                });
+            EXPECT_FALSE(r.late) << "a daylight-saving change is no late check";
+            EXPECT_FALSE(r.markersDeleted);
+            EXPECT_EQ(r.missedRuns, 0);
+            zoneChanged = zoneChanged || r.zoneChanged;
+        }
+        EXPECT_EQ(zoneChanged, std::string(c.zone) != "UTC");
+        ASSERT_EQ(dailyRuns.size(), 1u) << "once on the day of the change";
+        const DateParts ran = DecodeDateTime(dailyRuns[0]);
+        EXPECT_EQ(ran.hour * 60 + ran.minute, c.ranAtHour * 60 + c.ranAtMinute);
+        // Five hours of wall time are four, five or six of real time; a run every 900 real seconds.
+        ASSERT_GE(quarterRuns.size(), 2u);
+        for (std::size_t i = 1; i < quarterRuns.size(); ++i)
+            EXPECT_NEAR(quarterRuns[i] - quarterRuns[i - 1], 900, 10) << "run " << i;
+        EXPECT_NEAR(quarterRuns.size(), (end - realTimeOf(c.year, c.month, c.day, 0, 0)) / 900, 1);
+        setClock(nullptr);
+    }
+}
+
+TEST_F(DaylightSavingTest, MissedRunsAreCountedAndMadeUpWithinTheGraceWindow) {
+    ZoneScope zone("UTC");
+    RealTimeClock clock;
+    setClock(&clock);
+    TSchedRecord narrow = makeItem(1, "Five minutes of grace");
+    narrow.LOG_BAD = true;
+    insertItem(narrow);
+    TSchedRecord wide = makeItem(2, "Half an hour of grace");
+    wide.GDSMINUTES = 30;
+    insertItem(wide);
+    TSchedRecord none = makeItem(3, "No grace");
+    none.GDS_USED = false;
+    insertItem(none);
+
+    // The PC sleeps from 08:50 to 09:20: the 09:00 runs were missed.
+    clock.m_seconds = realTimeOf(2026, 12, 14, 8, 50);
+    ScheduleList list;
+    list.RefreshScheduleList(102);
+    DueCheckState state;
+    RunDueCheck(list, state, clock.now(), clock.m_seconds, [](std::int32_t) {});
+    clock.m_seconds = realTimeOf(2026, 12, 14, 9, 20) + 5;
+    std::vector<std::int32_t> started;
+    const DueCheckResult woke =
+        RunDueCheck(list, state, clock.now(), clock.m_seconds, [&](std::int32_t n) { started.push_back(n); });
+    EXPECT_TRUE(woke.late);
+    EXPECT_EQ(started, (std::vector<std::int32_t>{2})) << "20 minutes late: only within a 30-minute window";
+    EXPECT_EQ(woke.missedRuns, 2);
+    TSchedRecord r;
+    for (const auto& [recNo, missed] : {std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 1}}) {
+        SchedItemGet(recNo, r);
+        EXPECT_EQ(r.TTL_MISSED, missed) << "item " << recNo;
+        EXPECT_EQ(list.entry(list.FindListEntry(recNo)).missedRuns, missed) << "the list shows it at once";
+    }
+    EXPECT_EQ(countRows(RunLogs1Path(), 1), 1u) << "an item that logs failed starts records the missed run";
+
+    // Kelvane stops at 10:30 and starts again at 11:30 the next day: one run of each item fell between.
+    clock.m_seconds = realTimeOf(2026, 12, 15, 11, 30) + 5;
+    ScheduleList restarted;
+    restarted.RefreshScheduleList(102);
+    DueCheckState fresh;
+    fresh.previousRunLastCheck = realTimeOf(2026, 12, 14, 10, 30);
+    TSchedRecord persistent = makeItem(4, "Three hours of grace");
+    persistent.GDSMINUTES = 180;
+    insertItem(persistent);
+    restarted.RefreshScheduleList(102);
+    started.clear();
+    const DueCheckResult first =
+        RunDueCheck(restarted, fresh, clock.now(), clock.m_seconds, [&](std::int32_t n) { started.push_back(n); });
+    EXPECT_FALSE(first.late) << "the first check of a run is never late";
+    EXPECT_EQ(started, (std::vector<std::int32_t>{4})) << "09:00 was two and a half hours ago: within 180 minutes";
+    SchedItemGet(1, r);
+    EXPECT_EQ(r.TTL_MISSED, 2);
+    SchedItemGet(4, r);
+    EXPECT_EQ(r.TTL_MISSED, 0);
+    setClock(nullptr);
+}
+
+TEST_F(DaylightSavingTest, TheLastCheckTimeIsKeptOncePerMinute) {
+    EXPECT_FALSE(LoadLastDueCheck());
+    StoreLastDueCheck(1797238800.7);
+    EXPECT_EQ(LoadLastDueCheck(), std::optional<double>(1797238800));
+    ScheduleList list;
+    DueCheckState state;
+    std::vector<double> stored;
+    state.storeLastCheck = [&](double t) { stored.push_back(t); };
+    for (double t : {1797238800.0, 1797238810.0, 1797238859.0, 1797238861.0})
+        RunDueCheck(list, state, FromUnixTime(static_cast<std::time_t>(t)), t, [](std::int32_t) {});
+    EXPECT_EQ(stored, (std::vector<double>{1797238800.0, 1797238861.0}));
 }
