@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <system_error>
 
 namespace kelvane {
 
@@ -64,6 +68,14 @@ std::string controllerParameters(const std::string& appDir, int recNo) {
         quoted += c;
     }
     return std::to_string(recNo) + " " + quoted + "\"";
+}
+
+std::string launchResultsFolder(const std::string& executionLogPath) {
+    const std::string suffix = "_runlog.txt";
+    if (executionLogPath.size() > suffix.size() &&
+        executionLogPath.compare(executionLogPath.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return executionLogPath.substr(0, executionLogPath.size() - suffix.size()) + "_runs";
+    return executionLogPath + ".runs";
 }
 
 } // namespace runfiles
@@ -226,6 +238,114 @@ std::string executionLogField(const std::string& line, int n) {
     while (!field.empty() && (field.back() == '\r' || field.back() == '\n'))
         field.pop_back();
     return field;
+}
+
+std::vector<std::string> executionLogLines(const std::string& logText) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < logText.size()) {
+        std::size_t end = logText.find('\n', start);
+        if (end == std::string::npos)
+            end = logText.size();
+        std::string line = logText.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find(kLogSeparator) != std::string::npos)
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool isSafeLaunchRequestId(const std::string& id) {
+    if (id.empty() || id.size() > 100)
+        return false;
+    for (char c : id) {
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+std::string launchResultName(const std::string& launchRequestId, int launchNumber, int listEntry) {
+    if (!isSafeLaunchRequestId(launchRequestId) || launchNumber < 0 || listEntry < 0 ||
+        (launchNumber == 0) != (listEntry > 0))
+        return {};
+    if (listEntry > 0)
+        return launchRequestId + "_0-" + std::to_string(listEntry);
+    return launchRequestId + "_" + std::to_string(launchNumber);
+}
+
+namespace {
+
+// A decimal number of at most nine digits; -1 for anything else.
+int smallNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9)
+        return -1;
+    int value = 0;
+    const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    return res.ec == std::errc() && res.ptr == text.data() + text.size() ? value : -1;
+}
+
+// The lowest list entry k of each launch request id that has a "<id>_0-<k>" file in the folder.
+std::map<std::string, int> firstListEntries(const std::string& folder) {
+    std::map<std::string, int> first;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t dot = name.find('.');
+        const std::string_view suffix = dot == std::string::npos ? "" : std::string_view(name).substr(dot);
+        if (suffix != kLaunchStatusSuffix && suffix != kLaunchOutputSuffix)
+            continue;
+        const std::string stem = name.substr(0, dot);
+        const std::size_t mark = stem.rfind("_0-");
+        if (mark == std::string::npos)
+            continue;
+        const std::string id = stem.substr(0, mark);
+        const int k = smallNumber(std::string_view(stem).substr(mark + 3));
+        if (k < 1 || !isSafeLaunchRequestId(id))
+            continue;
+        auto [at, inserted] = first.emplace(id, k);
+        if (!inserted && k < at->second)
+            at->second = k;
+    }
+    return first;
+}
+
+} // namespace
+
+std::vector<std::string> launchResultNames(const std::vector<std::string>& logLines, const std::string& folder) {
+    std::vector<std::string> names;
+    names.reserve(logLines.size());
+    std::map<std::string, int> first;
+    bool listed = false;
+    std::map<std::string, int> seen; // list entries met so far, by launch request id
+    for (const std::string& line : logLines) {
+        const std::string id = executionLogField(line, 2);
+        const int number = smallNumber(executionLogField(line, 10));
+        if (number != 0) {
+            names.push_back(number > 0 ? launchResultName(id, number) : std::string());
+            continue;
+        }
+        if (!isSafeLaunchRequestId(id)) {
+            names.emplace_back();
+            continue;
+        }
+        if (!listed) {
+            first = firstListEntries(folder);
+            listed = true;
+        }
+        const auto known = first.find(id);
+        const int k = (known == first.end() ? 1 : known->second) + seen[id]++;
+        names.push_back(launchResultName(id, 0, k));
+    }
+    return names;
+}
+
+std::string launchStatusText(const std::string& status, long long outputBytes) {
+    return status + "\noutput " + std::to_string(outputBytes) + "\n";
 }
 
 } // namespace kelvane

@@ -79,5 +79,30 @@ std::string executionLogStartPart(const std::array<std::string, 24>& fields);
 std::string executionLogEndPart(const std::array<std::string, 5>& fields);
 // Field n (from 1) of a log line; empty when the line does not reach it.
 std::string executionLogField(const std::string& line, int n);
+// The lines of an execution log that hold a field separator, in order, each without its line end.
+std::vector<std::string> executionLogLines(const std::string& logText);
+
+// Launch results: for each tracked launch MOR002 keeps, in a folder beside the execution log, how it ended
+// ("<name>.status") and the tail of its merged standard output and error ("<name>.out"). A launch is named
+// "<launch request id>_<launch number>"; the programs of a simple list, whose launch number is 0, are named
+// "<launch request id>_0-<k>" with k counting them from 1 within their run.
+namespace runfiles {
+// ExecLogs/<recno>_runs for ExecLogs/<recno>_runlog.txt; "<log>.runs" for a log named otherwise.
+std::string launchResultsFolder(const std::string& executionLogPath);
+} // namespace runfiles
+constexpr const char* kLaunchStatusSuffix = ".status";
+constexpr const char* kLaunchOutputSuffix = ".out";
+constexpr long long kLaunchOutputLimit = 64 * 1024; // bytes of output kept: the end of it, where errors show
+// Whether a launch request id may become part of a file name: 1 to 100 letters, digits, "_" and "-".
+bool isSafeLaunchRequestId(const std::string& id);
+// The launch's name (list entry k from 1 for a program of the simple list, else 0); empty when the id is not
+// safe or the numbers make no name.
+std::string launchResultName(const std::string& launchRequestId, int launchNumber, int listEntry = 0);
+// The name of the launch of each log line (empty for a line that names none). A program of a simple list is
+// told apart by its place among its run's lines of launch number 0, counted on from the first list entry
+// whose files are still in `folder`: trimming the log removes the files of the lines it drops.
+std::vector<std::string> launchResultNames(const std::vector<std::string>& logLines, const std::string& folder);
+// The status file's text: the status on its first line, then "output <bytes written in all>".
+std::string launchStatusText(const std::string& status, long long outputBytes);
 
 } // namespace kelvane

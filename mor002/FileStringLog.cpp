@@ -1,6 +1,7 @@
 // File, string and log utilities of MOR002.
 #include "Guard.h"
 #include "MOR002.h"
+#include "RunFiles.h"
 #include "dbf/FileIo.h"
 
 #include <algorithm>
@@ -71,6 +72,32 @@ int openLockedForAppend(const std::string& path, bool create = true) {
         ::close(fd); // replaced by a trim while we waited: append to the new file
     }
     return -1;
+}
+
+// Removes the launch results of the log lines that begin before `cut`, the part of `bytes` a trim dropped.
+// A line cut in two goes with them: what is left of it names no launch.
+void removeLaunchResults(const std::string& log, const std::string& bytes, std::size_t cut) {
+    const std::string folder = kelvane::runfiles::launchResultsFolder(log);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    std::vector<std::string> lines;
+    std::size_t dropped = 0; // lines that begin before the cut
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t nl = bytes.find('\n', pos);
+        const std::size_t end = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (pos < cut)
+            ++dropped;
+        lines.push_back(bytes.substr(pos, end - pos));
+        pos = end;
+    }
+    const std::vector<std::string> names = kelvane::launchResultNames(lines, folder);
+    for (std::size_t i = 0; i < dropped; ++i) {
+        if (names[i].empty())
+            continue;
+        for (const char* suffix : {kelvane::kLaunchStatusSuffix, kelvane::kLaunchOutputSuffix})
+            ::unlink((folder + "/" + names[i] + suffix).c_str());
+    }
 }
 
 bool appendText(const char* file, std::string_view text) {
@@ -282,6 +309,7 @@ int MORTrimLogLinesToMinimum(const char* file, int maxLines) {
         const std::string temp = std::string(file) + ".temp4trim.txt";
         kelvane::dbf::writeDurable(temp, kept, 0600);
         kelvane::dbf::renameDurable(temp, file);
+        removeLaunchResults(file, bytes, excess >= static_cast<long>(starts.size()) ? bytes.size() : starts[excess]);
         return 0;
     });
 }

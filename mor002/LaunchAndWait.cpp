@@ -15,7 +15,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -149,32 +151,129 @@ void writeEndPart(const LaunchRecord& r) {
     MORStringAppendToFile(r.logFile.c_str(), executionLogEndPart(fields).c_str());
 }
 
+struct Ended {
+    bool timedOut = false; // stopped at the time limit
+    bool known = false;    // `status` holds the program's wait status
+    int status = 0;
+};
+
 // Waits for a started program: without limit, or up to `limitMs`; at the limit the program's process group
-// gets SIGTERM, and SIGKILL five seconds later if it is still there. True when the limit was reached.
-bool waitFor(pid_t pid, bool withoutLimit, long long limitMs) {
+// gets SIGTERM, and SIGKILL five seconds later if it is still there.
+Ended waitFor(pid_t pid, bool withoutLimit, long long limitMs) {
+    Ended ended;
     if (pid <= 0)
-        return false; // nothing to wait for counts as finished
+        return ended; // nothing to wait for counts as finished
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            return false;
+        if (r == pid) {
+            ended.known = true;
+            ended.status = status;
+            return ended;
+        }
+        if (r < 0 && errno != EINTR)
+            return ended;
         if (!withoutLimit && std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ended.timedOut = true;
     ::kill(-pid, SIGTERM);
     const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < grace) {
         if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return true;
+            return ended;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    return true;
+    return ended;
 }
+
+// The status recorded for a launch: "exit N", "signal N (SIGNAME)", "timed out", "not started", or "unknown"
+// when its end could not be learnt.
+std::string statusText(const Started& started, const Ended& ended) {
+    if (started.pid <= 0)
+        return "not started";
+    if (ended.timedOut)
+        return "timed out";
+    if (ended.known && WIFEXITED(ended.status))
+        return "exit " + std::to_string(WEXITSTATUS(ended.status));
+    if (ended.known && WIFSIGNALED(ended.status)) {
+        const int signal = WTERMSIG(ended.status);
+        const char* name = ::sigabbrev_np(signal); // fixed names, unlike the locale's strsignal texts
+        return "signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+    }
+    return "unknown";
+}
+
+// The output and status files of one tracked launch. The program writes straight into the output file, so
+// it never waits on a reader however much it writes; when it has ended the file is cut to its tail.
+class LaunchCapture {
+public:
+    LaunchCapture(const std::string& logFile, const std::string& launchRequestId, int launchNumber, int listEntry) {
+        const std::string name = launchResultName(launchRequestId, launchNumber, listEntry);
+        if (name.empty() || trimmed(logFile).empty())
+            return;
+        const std::string folder = runfiles::launchResultsFolder(logFile);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return;
+        const std::string base = folder + "/" + name;
+        // A name already taken belongs to another run of the item started within the same second: its files
+        // stay that run's, and this launch records nothing.
+        m_fd = ::open((base + kLaunchOutputSuffix).c_str(),
+                      O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            m_base = base;
+    }
+    ~LaunchCapture() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    LaunchCapture(const LaunchCapture&) = delete;
+    LaunchCapture& operator=(const LaunchCapture&) = delete;
+
+    // Where the program's standard output and error go; -1 (to /dev/null) when nothing is captured.
+    int output() const { return m_fd; }
+
+    // Keeps the last kLaunchOutputLimit bytes of the output, then writes the status file, so that a status
+    // on disk always comes with the launch's final output.
+    void finish(const std::string& status) {
+        if (m_fd < 0)
+            return;
+        try {
+            struct stat st {};
+            const long long total = ::fstat(m_fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+            if (total > kLaunchOutputLimit)
+                keepTail(total);
+            dbf::writeFileAtomically(m_base + kLaunchStatusSuffix, launchStatusText(status, total), 0600);
+        } catch (...) {
+            // A launch result that cannot be written must not end the run: the log line still follows.
+        }
+    }
+
+private:
+    void keepTail(long long total) {
+        std::string tail(static_cast<std::size_t>(kLaunchOutputLimit), '\0');
+        std::size_t done = 0;
+        while (done < tail.size()) {
+            const ssize_t n = ::pread(m_fd, tail.data() + done, tail.size() - done,
+                                      static_cast<off_t>(total - kLaunchOutputLimit + static_cast<long long>(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        tail.resize(done);
+        // A new file renamed into place: a reader never meets a half-cut one.
+        dbf::writeFileAtomically(m_base + kLaunchOutputSuffix, tail, 0600);
+    }
+
+    int m_fd = -1;
+    std::string m_base; // folder and launch name, without suffix
+};
 
 void measureElapsed(LaunchRecord& r) {
     int days = 0;
@@ -200,11 +299,20 @@ void itemRun(LaunchRecord& r) {
         ++r.launchNumber;
         if (!r.multipleInstances)
             writeStartPart(r);
-        // Without tracking nobody waits for the program: it is started apart from this process.
-        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, r.show, !r.track);
-        if (r.track && waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs)) {
-            r.timedOut = "TRUE";
-            stop = true;
+        // Without tracking nobody waits for the program: it is started apart from this process, its output
+        // goes to /dev/null and no status is recorded.
+        std::optional<LaunchCapture> capture;
+        if (r.track)
+            capture.emplace(r.logFile, r.launchRequestId, r.launchNumber, 0);
+        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, r.show, !r.track,
+                                             capture ? capture->output() : -1);
+        if (r.track) {
+            const Ended ended = waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs);
+            if (ended.timedOut) {
+                r.timedOut = "TRUE";
+                stop = true;
+            }
+            capture->finish(statusText(started, ended));
         }
         r.end = Now();
         measureElapsed(r);
@@ -267,6 +375,7 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.track = r.waitWithoutLimit = true;
     r.multipleInstances = r.stopAtDate = r.restartWithoutLimit = r.runSimpleList = false;
     std::size_t at = 0;
+    int listEntry = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
@@ -285,8 +394,9 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
         r.start = Now();
         r.started = true;
         writeStartPart(r);
-        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false);
-        waitFor(started.pid, true, 0);
+        LaunchCapture capture(r.logFile, r.launchRequestId, 0, ++listEntry);
+        const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false, capture.output());
+        capture.finish(statusText(started, waitFor(started.pid, true, 0)));
         r.end = Now();
         measureElapsed(r);
         r.started = false;

@@ -34,7 +34,9 @@ MOR002_API int ProgramForFile(const char* file, char* program, char* programFold
 
 // Carries out one run of an item from its execution profile (which it consumes): the launches with their
 // restarts, waiting and time limit, one execution log line per launch, then the item's simple list of
-// programs. Returns when all of it is over; always 0.
+// programs. Each launch it waits for also leaves its status and the last 64 KiB of its standard output and
+// error beside the log (RunFiles.h); an untracked launch leaves neither, its output going to /dev/null.
+// Returns when all of it is over; always 0.
 MOR002_API int MORKelvaneLaunchAndWait(const char* recordNumber, const char* applicationDirectory);
 
 // ----- Power control and other applications' windows -----------------------------------------------------
@@ -90,7 +92,8 @@ MOR002_API int MORStrPullToken(const char* text, const char* delimiters, char* t
 // Copies the text after the n-th occurrence of the delimiter up to the next one (empty fields kept) into
 // `field` of `fieldSize` bytes, zero-terminated; with fewer delimiters `field` is left unchanged. Returns 0.
 MOR002_API int MORSubStrUsingDelimiter(const char* text, char* field, int delimiter, int n, int fieldSize);
-// Keeps the last `maxLines` lines of a log; a log with at most one line too many is left alone. Returns 0.
+// Keeps the last `maxLines` lines of a log, and removes the launch results of the lines it drops; a log with
+// at most one line too many is left alone. Returns 0.
 MOR002_API int MORTrimLogLinesToMinimum(const char* file, int maxLines);
 // 1 when the marker file holds `value`; otherwise stores it there and returns 0.
 MOR002_API int MORIsSameAsLastRun(const char* markerFile, const char* value);

@@ -20,16 +20,22 @@ std::string documentOpener() {
 
 namespace {
 
-// Runs in the child after fork: never returns. `output`, when not -1, receives standard output. With
-// `searchPath` a bare name is looked up on PATH (the system's own tools); an item's program never is.
-[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory, int output = -1,
-                            bool searchPath = true) {
+// Runs in the child after fork: never returns. `output` and `errors`, when not -1, receive standard output
+// and standard error. With `searchPath` a bare name is looked up on PATH (the system's own tools); an item's
+// program never is.
+[[noreturn]] void execChild(const std::vector<std::string>& argv, const std::string& workingDirectory, int output,
+                            int errors, bool searchPath) {
     ::setpgid(0, 0);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGCHLD, SIGHUP})
         ::signal(sig, SIG_DFL);
+    // A descriptor among 0-2 (the caller had closed its own) would be replaced by /dev/null below.
+    if (output >= 0 && output <= 2)
+        output = ::fcntl(output, F_DUPFD_CLOEXEC, 3);
+    if (errors >= 0 && errors <= 2)
+        errors = ::fcntl(errors, F_DUPFD_CLOEXEC, 3);
     int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
         ::dup2(null, 0);
@@ -37,6 +43,8 @@ namespace {
         ::dup2(null, 2);
         if (output >= 0)
             ::dup2(output, 1);
+        if (errors >= 0)
+            ::dup2(errors, 2);
         if (null > 2)
             ::close(null);
     }
@@ -56,7 +64,7 @@ namespace {
 } // namespace
 
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
-                     int /*showCommand: windows of other programs are theirs to place*/, bool detached) {
+                     int /*showCommand: windows of other programs are theirs to place*/, bool detached, int output) {
     Started started;
     const std::string wd = trimmed(workingDirectory);
     const std::string command = ResolveCommandPath(file, wd);
@@ -85,7 +93,7 @@ Started startProcess(const std::string& file, const std::string& parameters, con
             if (grandchild != 0)
                 ::_exit(grandchild < 0 ? 1 : 0);
         }
-        execChild(argv, wd, -1, !program);
+        execChild(argv, wd, output, output, !program);
     }
     if (detached) {
         int status = 0;
@@ -112,7 +120,7 @@ int runAndWait(const std::vector<std::string>& argv, const std::string& workingD
     if (child < 0)
         return -1;
     if (child == 0)
-        execChild(argv, trimmed(workingDirectory), output ? pipeFds[1] : -1);
+        execChild(argv, trimmed(workingDirectory), output ? pipeFds[1] : -1, -1, true);
     if (output) {
         ::close(pipeFds[1]);
         char buf[4096];

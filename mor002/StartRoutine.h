@@ -15,10 +15,11 @@ struct Started {
 // The one place where a command becomes a process. A program (an executable ELF file or script with "#!")
 // is started directly, in a process group of its own, with the parameters as its words; anything else is
 // opened with `xdg-open`. A relative command counts from the working directory, never from PATH.
-// The working directory (trimmed) applies to the child only; its standard streams go to /dev/null. With
-// `detached` the process is not a child of the caller (nothing is left to reap) and no pid is returned.
+// The working directory (trimmed) applies to the child only; its standard input is /dev/null, its standard
+// output and error go to `output` when that is an open descriptor, else to /dev/null. With `detached` the
+// process is not a child of the caller (nothing is left to reap) and no pid is returned.
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
-                     int showCommand, bool detached);
+                     int showCommand, bool detached, int output = -1);
 
 // Runs a program and waits for it, in `workingDirectory`; returns its exit status (127 when it could not be
 // started, -1 on other failures) and what it wrote to standard output.

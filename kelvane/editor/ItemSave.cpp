@@ -242,8 +242,7 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
     for (const auto& column : scheduleColumns()) {
         const std::string name = column.column;
         // Carried columns keep what the row holds; no operation of the system changes them.
-        if (!v.storeCarriedColumns &&
-            (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB"))
+        if (!v.storeCarriedColumns && (name == "REC_STAT" || name == "RUN_ONCE" || name == "TYP_JOB"))
             continue;
         writeScheduleColumn(t, column, w);
     }
@@ -450,6 +449,7 @@ TSchedRecord NewItemRecord(std::int32_t recNo, const std::string& userId, TDateT
     r.WAV_PLAY = "b";
     r.SHOWOPTS = "0";
     r.TRACK_ITEM = r.MULT_INST = r.GDS_USED = true;
+    r.GDSMINUTES = 5; // the grace window of old
     r.INFINIWAIT = true;
     return r;
 }

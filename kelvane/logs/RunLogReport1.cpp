@@ -2,8 +2,12 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
+#include "RunFiles.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace kelvane {
 
@@ -55,6 +59,9 @@ std::string RunLogFilePath(std::int32_t recNo) {
 
 void DeleteRunLogFile(std::int32_t recNo) {
     deleteFileIfExists(RunLogFilePath(recNo));
+    // Every line of the log is gone, so are the launch results kept beside it.
+    std::error_code ec;
+    std::filesystem::remove_all(runfiles::launchResultsFolder(RunLogFilePath(recNo)), ec);
     DeleteAvoidedLogEntries(recNo);
 }
 

@@ -15,7 +15,8 @@ void TrimLogToMaxEntries(const TSchedRecord& record);
 void DeleteAvoidedLogEntries(std::int32_t recNo);
 // Deletes the item's RunLogs1 rows and packs the table.
 void PurgeAvoidedLogEntries(std::int32_t recNo);
-// Deletes ExecLogs/<recno>_runlog.txt where it exists, then the item's RunLogs1 rows.
+// Deletes ExecLogs/<recno>_runlog.txt where it exists with the results of its launches (ExecLogs/<recno>_runs),
+// then the item's RunLogs1 rows.
 void DeleteRunLogFile(std::int32_t recNo);
 std::string RunLogFilePath(std::int32_t recNo);
 

@@ -27,8 +27,8 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
         // job.sh NAME: records its name and the wall time it started at.
         m_job = m_dir.file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"$1 $(date +%Y-%m-%dT%H:%M:%S%z)\" >> '" + m_dir.file("jobs.out") +
-                                   "'\n");
+        test::writeText(m_job,
+                        "#!/bin/sh\necho \"$1 $(date +%Y-%m-%dT%H:%M:%S%z)\" >> '" + m_dir.file("jobs.out") + "'\n");
         fs::permissions(m_job, fs::perms::owner_all);
     }
     void TearDown() override {
@@ -56,11 +56,13 @@ protected:
         const long long offset = static_cast<long long>(ToUnixTime(start)) - std::time(nullptr);
         ::setenv("TZ", before.c_str(), 1);
         ::tzset();
-        const std::vector<std::string> environment{
-            "LD_PRELOAD=" + std::string(test::kFaketimeLibrary), "FAKETIME=" + std::string(offset >= 0 ? "+" : "") +
-                                                                     std::to_string(offset) + "s x10",
-            "TZ=" + std::string(zone), "QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+        const std::vector<std::string> environment{"LD_PRELOAD=" + std::string(test::kFaketimeLibrary),
+                                                   "FAKETIME=" + std::string(offset >= 0 ? "+" : "") +
+                                                       std::to_string(offset) + "s x10",
+                                                   "TZ=" + std::string(zone),
+                                                   "QT_QPA_PLATFORM=offscreen",
+                                                   "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
         test::Child kelvane =
             test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
         test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
@@ -104,8 +106,7 @@ TEST_F(ClockChangeTest, ASkippedHourRunsItsItemOnceAtTheFirstMinuteAfterIt) {
     for (const std::string& at : starts("quarter"))
         quarterMinutes.push_back(at.substr(11, 5) + at.substr(19));
     // 02:00 CET does not exist either: 01:45 CET + 15 minutes is 03:00 CEST.
-    EXPECT_EQ(quarterMinutes, (std::vector<std::string>{"03:00+0200"}))
-        << test::readText(m_dir.file("jobs.out"));
+    EXPECT_EQ(quarterMinutes, (std::vector<std::string>{"03:00+0200"})) << test::readText(m_dir.file("jobs.out"));
 }
 
 TEST_F(ClockChangeTest, RunsMissedWhileKelvaneWasStoppedAreCountedOrMadeUp) {

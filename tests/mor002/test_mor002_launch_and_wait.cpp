@@ -1,16 +1,19 @@
 // One run of an item through MORKelvaneLaunchAndWait: restarts and their stop rules, the time limit, the
-// execution log's two parts, and the simple list of programs.
+// execution log's two parts, the simple list of programs, and the status and output kept for each launch.
 #include "DateTime.h"
 #include "MOR002.h"
 #include "Processes.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <signal.h>
 #include <sstream>
 
@@ -86,6 +89,35 @@ protected:
     }
     static std::string field(const std::string& line, int n) { return executionLogField(line, n); }
     std::string jobOut() { return fs::exists(m_dir.file("job.out")) ? test::readText(m_dir.file("job.out")) : ""; }
+
+    // A shell script of the test's own; returns its path.
+    std::string script(const std::string& name, const std::string& body) {
+        const std::string path = m_dir.file(name);
+        test::writeText(path, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    }
+    // The folder of item 7's launch results, and the names of the files in it, sorted.
+    std::string results() const { return runfiles::launchResultsFolder(runfiles::executionLog(m_app, 7)); }
+    std::set<std::string> resultFiles() const {
+        std::set<std::string> names;
+        if (fs::exists(results()))
+            for (const auto& entry : fs::directory_iterator(results()))
+                names.insert(entry.path().filename().string());
+        return names;
+    }
+    // The launch result name of each log line, as readers find them.
+    std::vector<std::string> resultNames() { return launchResultNames(logLines(), results()); }
+    std::string statusOf(const std::string& name) const {
+        return test::readText(results() + "/" + name + kLaunchStatusSuffix);
+    }
+    std::string outputOf(const std::string& name) const {
+        return test::readText(results() + "/" + name + kLaunchOutputSuffix);
+    }
+    void clearRuns() {
+        fs::remove(runfiles::executionLog(m_app, 7));
+        fs::remove_all(results());
+    }
 
     test::TempDir m_dir;
     std::string m_app, m_job;
@@ -262,4 +294,190 @@ TEST_F(LaunchAndWaitTest, ProfileNumbersReadTheSameUnderADecimalCommaLocale) {
     const std::string month = field(lines[0], 3).substr(0, 3);
     EXPECT_NE(std::string("Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec").find(month), std::string::npos)
         << "English month names in the log: " << field(lines[0], 3);
+}
+
+TEST_F(LaunchAndWaitTest, EachTrackedLaunchKeepsItsStatusAndItsMergedOutput) {
+    struct Case {
+        const char* name;
+        const char* body; // of the program's script
+        std::map<std::string, std::string> keys;
+        const char* status;
+        const char* output;
+        const char* timedOut;
+    };
+    const Case cases[] = {
+        {"exit 0", "echo out\necho err >&2", {}, "exit 0", "out\nerr\n", "FALSE"},
+        {"exit 3", "echo failing >&2\nexit 3", {}, "exit 3", "failing\n", "FALSE"},
+        {"killed by a signal", "echo before\nkill -KILL $$\necho after", {}, "signal 9 (SIGKILL)", "before\n", "FALSE"},
+        {"stopped at its time limit",
+         "echo waiting\nsleep 31\necho after",
+         {{"INFINIWAIT", "0"}, {"MAXRUNTIME", "1"}},
+         "timed out",
+         "waiting\n",
+         "TRUE"},
+        {"no command to start", "", {{"COMMAND", ""}}, "not started", "", "FALSE"},
+    };
+    EXPECT_EQ(results(), m_app + "/ExecLogs/7_runs");
+    EXPECT_EQ(runfiles::launchResultsFolder("/logs/other.txt"), "/logs/other.txt.runs");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRuns();
+        std::map<std::string, std::string> keys = {{"COMMAND", script("case" + std::to_string(++n) + ".sh", c.body)},
+                                                   {"PARMS", ""}};
+        for (const auto& [k, v] : c.keys)
+            keys[k] = v;
+        writeProfile(keys);
+        EXPECT_LT(run(), 20.0);
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\x01'), 30) << "the log line keeps its 29 fields";
+        EXPECT_EQ(field(lines[0], 26), c.timedOut);
+        const std::string name = "7_SRID-2026-12-13_09-00-00_1";
+        EXPECT_EQ(resultNames(), std::vector<std::string>{name});
+        EXPECT_EQ(resultFiles(), (std::set<std::string>{name + ".out", name + ".status"}));
+        EXPECT_EQ(statusOf(name), std::string(c.status) + "\noutput " + std::to_string(strlen(c.output)) + "\n");
+        EXPECT_EQ(outputOf(name), c.output);
+    }
+}
+
+TEST_F(LaunchAndWaitTest, OutputBeyond64KiBKeepsItsTailAndNeverHoldsTheProgram) {
+    std::string lines;
+    for (int i = 1; i <= 200000; ++i)
+        lines += std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        const char* body;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"lines, the last to standard error", "seq 1 200000\necho the end >&2", lines + "the end\n"},
+        {"8 MiB that nobody reads while it is written", "head -c 8388608 /dev/zero", std::string(8388608, '\0')},
+        {"exactly 64 KiB", "head -c 65536 /dev/zero | tr '\\0' x", std::string(65536, 'x')},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRuns();
+        writeProfile({{"COMMAND", script("big" + std::to_string(++n) + ".sh", c.body)}, {"PARMS", ""}});
+        EXPECT_LT(run(), 60.0);
+        const std::string name = "7_SRID-2026-12-13_09-00-00_1";
+        EXPECT_EQ(statusOf(name), "exit 0\noutput " + std::to_string(c.written.size()) + "\n");
+        const std::string kept = outputOf(name);
+        ASSERT_EQ(kept.size(), std::min<std::size_t>(c.written.size(), 65536));
+        EXPECT_TRUE(kept == c.written.substr(c.written.size() - kept.size())) << "the end of the output is kept";
+        EXPECT_EQ(resultFiles().size(), 2u) << "no part file is left";
+    }
+}
+
+TEST_F(LaunchAndWaitTest, RestartsAndTheSimpleListEachKeepTheirOwnResults) {
+    mark();
+    const std::string exitWith = script("exit-with.sh", "echo \"exit with $1\"\nexit \"$1\"");
+    writeProfile({{"COMMAND", exitWith}, {"PARMS", "2"}, {"RESTARTS", "2"}, {"SIMPLER_EX", "1"}});
+    std::string list;
+    for (const char* code : {"4", "5", "6"})
+        list += simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), exitWith, "", m_app,
+                                  code);
+    test::writeText(runfiles::simpleRunList(m_app, 7), list);
+    run();
+
+    const std::string id = "7_SRID-2026-12-13_09-00-00";
+    const std::vector<std::string> names = {id + "_1", id + "_2", id + "_0-1", id + "_0-2", id + "_0-3"};
+    ASSERT_EQ(logLines().size(), 5u);
+    EXPECT_EQ(resultNames(), names);
+    const char* codes[] = {"2", "2", "4", "5", "6"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string output = std::string("exit with ") + codes[i] + "\n";
+        EXPECT_EQ(statusOf(names[i]),
+                  std::string("exit ") + codes[i] + "\noutput " + std::to_string(output.size()) + "\n");
+        EXPECT_EQ(outputOf(names[i]), output);
+    }
+    EXPECT_EQ(resultFiles().size(), 10u);
+}
+
+TEST_F(LaunchAndWaitTest, UntrackedLaunchesKeepNothing) {
+    mark();
+    writeProfile({{"TRACK_SCHEDULED_ITEM", "0"},
+                  {"RESTARTS", "2"},
+                  {"COMMAND", script("talk.sh", "echo talking")},
+                  {"PARMS", ""}});
+    run();
+    EXPECT_EQ(logLines().size(), 2u);
+    EXPECT_EQ(resultFiles(), std::set<std::string>{}) << "no status and no output for a launch nobody waits for";
+}
+
+TEST_F(LaunchAndWaitTest, TrimmingTheLogRemovesTheResultsOfTheLinesItDrops) {
+    mark();
+    writeProfile({{"RESTARTS", "5"}, {"MAX_LOG", "2"}});
+    run();
+    std::set<std::string> expected;
+    for (const std::string& name : resultNames())
+        expected.insert({name + ".out", name + ".status"});
+    EXPECT_EQ(logLines().size(), 3u);
+    EXPECT_EQ(resultFiles(), expected) << "exactly the files of the lines left";
+    EXPECT_EQ(resultNames().back(), "7_SRID-2026-12-13_09-00-00_5");
+
+    // The programs of a simple list share their launch number 0: the ones left keep their own results.
+    clearRuns();
+    const std::string exitWith = script("exit-with.sh", "exit \"$1\"");
+    writeProfile({{"SIMPLER_EX", "1"}});
+    std::string list;
+    for (const char* code : {"4", "5", "6"})
+        list += simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), exitWith, "", m_app,
+                                  code);
+    test::writeText(runfiles::simpleRunList(m_app, 7), list);
+    run();
+    ASSERT_EQ(logLines().size(), 4u);
+    MORTrimLogLinesToMinimum(runfiles::executionLog(m_app, 7).c_str(), 2);
+    const std::string id = "7_SRID-2026-12-13_09-00-00";
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{id + "_0-2", id + "_0-3"}));
+    EXPECT_EQ(resultFiles(),
+              (std::set<std::string>{id + "_0-2.out", id + "_0-2.status", id + "_0-3.out", id + "_0-3.status"}));
+    EXPECT_EQ(statusOf(id + "_0-2"), "exit 5\noutput 0\n");
+    EXPECT_EQ(statusOf(id + "_0-3"), "exit 6\noutput 0\n");
+}
+
+TEST_F(LaunchAndWaitTest, ALaunchRequestIdThatCouldActAsAPathNamesNoFile) {
+    struct Case {
+        std::string id;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"7_SRID-2026-12-13_09-00-00", true},
+        {"JOB-1_x", true},
+        {std::string(100, 'a'), true},
+        {std::string(101, 'a'), false},
+        {"", false},
+        {" ", false},
+        {".", false},
+        {"..", false},
+        {"../../escaped", false},
+        {"a/b", false},
+        {"/tmp/x", false},
+        {"a b", false},
+        {"x.status", false},
+        {"a\\b", false},
+        {"tab\there", false},
+        {"\xc3\xa4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("id \"" + c.id + "\"");
+        EXPECT_EQ(isSafeLaunchRequestId(c.id), c.safe);
+        EXPECT_EQ(launchResultName(c.id, 1).empty(), !c.safe);
+    }
+    EXPECT_EQ(launchResultName("id", 0), "") << "launch number 0 is a program of a simple list";
+    EXPECT_EQ(launchResultName("id", 2, 1), "");
+    EXPECT_EQ(launchResultName("id", 0, 3), "id_0-3");
+
+    // A run whose id is refused still runs and logs, and writes nowhere else.
+    writeProfile({{"LAUNCH REQUEST ID", "../../escaped"}, {"COMMAND", script("talk.sh", "echo talking")}});
+    run();
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(field(logLines()[0], 2), "../../escaped");
+    EXPECT_EQ(resultNames(), std::vector<std::string>{""});
+    EXPECT_EQ(resultFiles(), std::set<std::string>{});
+    // The id would have led from ExecLogs/7_runs up into the application folder, which is the test's folder.
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("escaped"), std::string::npos) << entry.path();
 }

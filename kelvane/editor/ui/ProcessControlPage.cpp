@@ -1,17 +1,16 @@
 #include "ProcessControlPage.h"
 
-#include "engine/MissedRuns.h"
-
 #include "IniFile.h"
+#include "engine/MissedRuns.h"
 #include "shell/ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -243,6 +244,31 @@ private slots:
         QCOMPARE(stable(ctl({"export", "11"})), stable(ctl({"export", "2"})));
     }
 
+    void theGraceWindowIsSavedAsTyped() {
+        auto window = shownWindow();
+        QVERIFY(window);
+        inEditor(
+            [&](ItemEditor& e) {
+                newItemBasics(e, QStringLiteral("Persistent"));
+                clickTab(e, QStringLiteral("Process Control"));
+                auto* spin = child<QSpinBox>(e, "SpinGraceMinutes");
+                QCOMPARE(spin->value(), 5);
+                click(spin);
+                QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(spin, QStringLiteral("180"));
+                click(child(e, "CheckBoxGrace"));
+                QVERIFY2(!spin->isEnabled(), "no window without the grace start");
+                click(child(e, "CheckBoxGrace"));
+                click(child(e, "ButtonSave"));
+                QVERIFY(!e.isVisible());
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+        TSchedRecord saved;
+        SchedItemGet(1, saved);
+        QCOMPARE(int(saved.GDSMINUTES), 180);
+        QVERIFY(saved.GDS_USED);
+    }
+
     void everyRefusalOfTheSaveIsShownAndKeepsTheInput() {
         auto window = shownWindow();
         QVERIFY(window);
@@ -369,8 +395,9 @@ private slots:
                 // The message editor closed without saving: no command, but the utilities' working folder.
                 QVERIFY(test::whileModal(
                     [&](QDialog& picker) {
-                        QVERIFY(test::whileModal([](QDialog& editor) { click(child(editor, "ButtonClose")); },
-                                                 [&] { pickUtility(picker, QStringLiteral("Create A Popup Message")); }));
+                        QVERIFY(
+                            test::whileModal([](QDialog& editor) { click(child(editor, "ButtonClose")); },
+                                             [&] { pickUtility(picker, QStringLiteral("Create A Popup Message")); }));
                     },
                     [&] { click(child(e, "ButtonUtilities")); }));
                 QCOMPARE(command->text(), QString());

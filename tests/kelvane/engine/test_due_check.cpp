@@ -251,9 +251,12 @@ TEST_F(DaylightSavingTest, ChangesOfTheClockHourNeitherSkipNorDoubleARun) {
         int ranAtHour, ranAtMinute; // where the daily run is expected (wall time)
     };
     const Case cases[] = {
-        {"Europe/Berlin", 2026, 3, 29, 2, 30, 3, 0},     {"Europe/Berlin", 2026, 10, 25, 2, 30, 2, 30},
-        {"America/New_York", 2026, 3, 8, 2, 30, 3, 0},   {"America/New_York", 2026, 11, 1, 1, 30, 1, 30},
-        {"UTC", 2026, 3, 29, 2, 30, 2, 30},              {"UTC", 2026, 10, 25, 2, 30, 2, 30},
+        {"Europe/Berlin", 2026, 3, 29, 2, 30, 3, 0},
+        {"Europe/Berlin", 2026, 10, 25, 2, 30, 2, 30},
+        {"America/New_York", 2026, 3, 8, 2, 30, 3, 0},
+        {"America/New_York", 2026, 11, 1, 1, 30, 1, 30},
+        {"UTC", 2026, 3, 29, 2, 30, 2, 30},
+        {"UTC", 2026, 10, 25, 2, 30, 2, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
@@ -284,13 +287,12 @@ TEST_F(DaylightSavingTest, ChangesOfTheClockHourNeitherSkipNorDoubleARun) {
         const double end = realTimeOf(c.year, c.month, c.day, 5, 0);
         bool zoneChanged = false;
         for (; clock.m_seconds < end; clock.m_seconds += 10) {
-            const DueCheckResult r =
-                RunDueCheck(list, state, clock.now(), clock.m_seconds, [&](std::int32_t n) {
-                    if (n == 1)
-                        dailyRuns.push_back(clock.now());
-                    else
-                        quarterRuns.push_back(clock.m_seconds);
-                });
+            const DueCheckResult r = RunDueCheck(list, state, clock.now(), clock.m_seconds, [&](std::int32_t n) {
+                if (n == 1)
+                    dailyRuns.push_back(clock.now());
+                else
+                    quarterRuns.push_back(clock.m_seconds);
+            });
             EXPECT_FALSE(r.late) << "a daylight-saving change is no late check";
             EXPECT_FALSE(r.markersDeleted);
             EXPECT_EQ(r.missedRuns, 0);
