@@ -150,7 +150,8 @@ bool InstanceChannel::send(const std::string& appDir, const std::string& line, s
         return false;
     }
     const std::string data = line + "\n";
-    const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    // A receiver that went away must not end the sender with SIGPIPE.
+    const bool ok = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(data.size());
     ::close(fd);
     if (!ok && error)
         *error = std::string("cannot send to Kelvane: ") + std::strerror(errno);

@@ -107,6 +107,11 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
             TSchedItemInfo& e = list.entry(i);
             if (!realTimeInterval(e) || e.nextRun == 0)
                 continue;
+            // Only a step that divides the hour lands on the same wall grid again after the shift; a longer
+            // one keeps its wall times, so that it never runs sooner than its step after its last run.
+            const long long step = static_cast<long long>(e.intervalQuantity) * (e.intervalUnit == 2 ? 3600 : 60);
+            if (step <= 0 || static_cast<long long>(-zoneShift) % step != 0)
+                continue;
             e.nextRun = FromTotalMilliseconds(TotalMilliseconds(e.nextRun) + static_cast<long long>(zoneShift) * 1000);
             deleteFileIfExists(runfiles::lastRunMarker(AppDir(), e.recNo));
         }
@@ -131,27 +136,32 @@ DueCheckResult RunDueCheck(ScheduleList& list, DueCheckState& state, TDateTime n
             const bool sameMinute = due != 0 && next.year == n.year && next.month == n.month && next.day == n.day &&
                                     next.hour == n.hour && next.minute == n.minute;
             const bool active = e.activeFlag == "Y";
+            if (!active)
+                continue;
             const int window = GraceWindowMinutes(e.graceMinutes);
-            if (sameMinute && active) {
+            // Runs nothing started: since the last check of the previous run of kelvane at the first check
+            // (counted also for an item due now), since the stale next run after a late check.
+            ScheduledRuns runs;
+            if (sinceLastRun && *sinceLastRun < thisMinute)
+                runs = ScheduledRunsBetween(e.recNo, *sinceLastRun, thisMinute);
+            else if (result.late && due != 0 && due < thisMinute)
+                runs = ScheduledRunsBetween(e.recNo, due, thisMinute);
+            if (result.late && !runs.count && due != 0 && due < thisMinute)
+                runs = {1, due}; // the schedule cannot be read again: the stale next run is the one known
+            if (sameMinute) {
                 const std::string marker = runfiles::lastRunMarker(AppDir(), e.recNo);
                 if (MORIsSameAsLastRun(marker.c_str(), stamp.c_str()) == 0) {
                     e.lastDispatch = now;
                     result.dispatched.push_back(e.recNo);
                 }
+                if (runs.count > 0)
+                    missed.push_back({e.recNo, runs.count, runs.latest});
                 continue;
             }
-            if (!active)
-                continue;
-            ScheduledRuns runs;
-            if (result.late && due != 0 && due < thisMinute)
-                runs = ScheduledRunsBetween(e.recNo, due, thisMinute);
-            else if (sinceLastRun && *sinceLastRun < thisMinute)
-                runs = ScheduledRunsBetween(e.recNo, *sinceLastRun, thisMinute);
             bool graced = false;
-            if (result.late && !runs.count && due != 0 && due < thisMinute)
-                runs = {1, due}; // the schedule cannot be read again: the stale next run is the one known
             if (runs.count > 0 && e.graceFlag && !neverGraced(e)) {
-                const int ago = wholeMinutes(now, runs.latest);
+                // After a late check the first run missed decides, as it always did; at start-up the last one.
+                const int ago = wholeMinutes(now, sinceLastRun ? runs.latest : due);
                 graced = ago >= -window && ago < 0;
             }
             if (graced) {

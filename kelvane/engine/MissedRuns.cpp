@@ -9,8 +9,10 @@
 #include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <set>
 
 namespace kelvane {
 
@@ -38,14 +40,24 @@ ScheduledRuns ScheduledRunsBetween(std::int32_t recNo, TDateTime from, TDateTime
         itemLists.excluded = &lists.excludedSet(recNo);
     if (in.type == 66 && in.hasCustomDates)
         itemLists.custom = &lists.custom(recNo);
+    // Each run counted once at the moment of real time it stands for: a wall time the clock skipped is
+    // the first minute after the gap (an interval of minutes or hours: the moment it stood for).
+    const bool realTimeGrid = in.type == 5 && (in.intervalUnit == 1 || in.intervalUnit == 2);
+    std::set<long long> counted;
     TDateTime t = from;
-    while (runs.count < limit) {
+    for (int steps = 0; runs.count < limit && steps < 4 * limit; ++steps) {
         in.lastDispatch = runs.latest;
         const TDateTime next = DetermineNextRun(in, t, itemLists);
         if (next == 0 || next == kNoCustomDate || next >= to || next > in.end || next < t)
             break;
-        ++runs.count;
-        runs.latest = next;
+        TDateTime due = next;
+        if (!WallTimeExists(next))
+            due = realTimeGrid ? NormalizedWallTime(next) : FirstWallMinuteAfterGap(next);
+        const long long minute = TotalMilliseconds(due) / 60000;
+        if (due < to && counted.insert(minute).second) {
+            ++runs.count;
+            runs.latest = std::max(runs.latest, due);
+        }
         // The next minute: a run is one per minute at most.
         const long long ms = TotalMilliseconds(next);
         t = FromTotalMilliseconds(ms - ms % 60000 + 60000);

@@ -8,8 +8,10 @@
 #include "RuntimeDir.h"
 #include "store/SchedItemInfo.h"
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace kelvane;
@@ -48,7 +50,8 @@ protected:
 
     // kelvane in `zone` from the wall time given until `fakeSeconds` of its clock have passed, ten times
     // faster than real time.
-    void runKelvane(const char* zone, TDateTime start, int fakeSeconds) {
+    void runKelvane(const char* zone, TDateTime start, int fakeSeconds, int speed = 10,
+                    const std::function<void(test::Child&)>& meanwhile = {}) {
         const char* old = std::getenv("TZ");
         const std::string before = old ? old : "UTC";
         ::setenv("TZ", zone, 1);
@@ -58,14 +61,16 @@ protected:
         ::tzset();
         const std::vector<std::string> environment{"LD_PRELOAD=" + std::string(test::kFaketimeLibrary),
                                                    "FAKETIME=" + std::string(offset >= 0 ? "+" : "") +
-                                                       std::to_string(offset) + "s x10",
+                                                       std::to_string(offset) + "s x" + std::to_string(speed),
                                                    "TZ=" + std::string(zone),
                                                    "QT_QPA_PLATFORM=offscreen",
                                                    "XDG_RUNTIME_DIR=" + m_dir.path(),
                                                    "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
         test::Child kelvane =
             test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
-        test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
+        if (meanwhile)
+            meanwhile(kelvane);
+        test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 1000 / speed);
         InstanceChannel::send(m_app, "2026");
         ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
         test::waitUntil([] { return false; }, 1500); // the last programs write their line
@@ -130,4 +135,21 @@ TEST_F(ClockChangeTest, RunsMissedWhileKelvaneWasStoppedAreCountedOrMadeUp) {
     EXPECT_EQ(r.TTL_MISSED, 1) << "the run kelvane was not there for";
     SchedItemGet(1, r);
     EXPECT_EQ(r.TTL_MISSED, 0);
+}
+
+TEST_F(ClockChangeTest, AMachineSuspendedAcrossTheDueMinuteStillRunsTheItemThroughItsGraceWindow) {
+    TSchedRecord daily = item(1, "graced");
+    daily.O_DAY_TM = EncodeTime(10, 0);
+    insertItem(daily);
+    runKelvane("UTC", EncodeDateTime({2026, 12, 14, 9, 59, 0, 0}), 6 * 60, 10, [](test::Child& kelvane) {
+        // From 09:59:30 to 10:03:30 kelvane does not run, as on a suspended machine.
+        test::waitUntil([] { return false; }, 3000);
+        kelvane.kill(SIGSTOP);
+        test::waitUntil([] { return false; }, 24000);
+        kelvane.kill(SIGCONT);
+    });
+    const std::vector<std::string> runs = starts("graced");
+    ASSERT_EQ(runs.size(), 1u) << test::readText(m_dir.file("jobs.out"));
+    EXPECT_EQ(runs[0].substr(0, 15), "2026-12-14T10:0");
+    EXPECT_GE(runs[0].substr(14, 2), "03") << "started after the machine woke";
 }

@@ -497,7 +497,7 @@ void MainWindow::onDueCheckMessage() {
             tableUnavailable();
         else if (result.reloaded)
             tableAvailable();
-        if (!result.dispatched.empty() || result.late || result.reloaded)
+        if (!result.dispatched.empty() || result.late || result.reloaded || result.missedRuns > 0)
             listChanged();
     } catch (...) {
         // a failed check is tried again ten seconds later

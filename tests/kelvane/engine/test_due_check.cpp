@@ -311,6 +311,46 @@ TEST_F(DaylightSavingTest, ChangesOfTheClockHourNeitherSkipNorDoubleARun) {
     }
 }
 
+TEST_F(DaylightSavingTest, LongIntervalsNeverRunSoonerThanTheirStepAndSkippedTimesAreNotMissedRuns) {
+    ZoneScope zone("Europe/Berlin");
+    RealTimeClock clock;
+    setClock(&clock);
+    TSchedRecord twoHours = makeItem(1, "Every 2 hours");
+    twoHours.TYP_SC = 5;
+    twoHours.TI_QTY = 2;
+    twoHours.TI_UNIT = 2;
+    twoHours.SC_BG_DT = EncodeDateTime({2026, 1, 1, 1, 30, 0, 0});
+    insertItem(twoHours);
+    clock.m_seconds = realTimeOf(2026, 10, 25, 0, 0) + 3;
+    ScheduleList list;
+    list.RefreshScheduleList(102);
+    DueCheckState state;
+    std::vector<double> runs;
+    for (const double end = clock.m_seconds + 8 * 3600; clock.m_seconds < end; clock.m_seconds += 10)
+        RunDueCheck(list, state, clock.now(), clock.m_seconds, [&](std::int32_t) { runs.push_back(clock.m_seconds); });
+    ASSERT_GE(runs.size(), 3u);
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        EXPECT_GE(runs[i] - runs[i - 1], 2 * 3600 - 10) << "run " << i << " came too soon";
+
+    // Kelvane was stopped across the spring-forward change: the skipped hour holds no missed runs.
+    SchedItemDelete(1);
+    TSchedRecord quarter = makeItem(2, "Every 15 minutes");
+    quarter.TYP_SC = 5;
+    quarter.TI_QTY = 15;
+    quarter.TI_UNIT = 1;
+    quarter.GDS_USED = false;
+    quarter.SC_BG_DT = EncodeDateTime({2026, 1, 1, 0, 0, 0, 0});
+    insertItem(quarter);
+    clock.m_seconds = realTimeOf(2026, 3, 29, 3, 10) + 30;
+    ScheduleList restarted;
+    restarted.RefreshScheduleList(102);
+    DueCheckState fresh;
+    fresh.previousRunLastCheck = realTimeOf(2026, 3, 29, 1, 50);
+    const DueCheckResult first = RunDueCheck(restarted, fresh, clock.now(), clock.m_seconds, [](std::int32_t) {});
+    EXPECT_EQ(first.missedRuns, 1) << "only 03:00 CEST, fifteen minutes after 01:45 CET, passed in real time";
+    setClock(nullptr);
+}
+
 TEST_F(DaylightSavingTest, MissedRunsAreCountedAndMadeUpWithinTheGraceWindow) {
     ZoneScope zone("UTC");
     RealTimeClock clock;
