@@ -1,5 +1,8 @@
 #include "Processes.h"
 
+#include "TestSupport.h"
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -90,9 +93,25 @@ std::vector<std::string> fastClockEnvironment(int hour, int minute, int second) 
     return {"LD_PRELOAD=" + std::string(kFaketimeLibrary), "FAKETIME=+" + std::to_string(target - now) + "s x10"};
 }
 
+namespace {
+
+bool lockHolderAlive(int display) {
+    std::string text;
+    try {
+        text = readText("/tmp/.X" + std::to_string(display) + "-lock");
+    } catch (const std::exception&) {
+        return false;
+    }
+    const long pid = std::strtol(text.c_str(), nullptr, 10);
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
 PrivateDisplay::PrivateDisplay() {
-    for (int n = 87; n < 140 && m_display.empty(); ++n) {
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    for (int n = 87; n < 200 && m_display.empty(); ++n) {
+        // A lock whose server is gone is Xvfb's to clear; one of a live server makes it exit at once.
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") && lockHolderAlive(n))
             continue;
         const std::string name = ":" + std::to_string(n);
         m_server = spawn({"/usr/bin/Xvfb", name, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
@@ -108,6 +127,12 @@ PrivateDisplay::PrivateDisplay() {
 
 PrivateDisplay::~PrivateDisplay() {
     ::unsetenv("DISPLAY");
+    // Asked to end, Xvfb removes its lock and socket; killed, it would leave them to block later tests.
+    if (m_server.running()) {
+        m_server.kill(SIGTERM);
+        if (m_server.wait(5000) < 0)
+            m_server.kill(SIGKILL);
+    }
 }
 
 } // namespace kelvane::test
