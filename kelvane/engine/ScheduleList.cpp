@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace {
 
-// Placement groups: 0 top, 1 the others, 2 bottom; within a group the kind keeps the spec's order.
+// Placement groups: 0 top, 1 the others, 2 bottom; within a group the kinds keep the order the settings give.
 struct Placement {
     int group = 1;
     int kind = 0;
