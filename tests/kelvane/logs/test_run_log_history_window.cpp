@@ -262,6 +262,8 @@ private slots:
                         [&](QDialog& p) {
                             QVERIFY(qobject_cast<QPrintPreviewDialog*>(&p));
                             previews << p.windowTitle();
+                            if (previews.size() == 1)
+                                test::saveScreenshot(p, "run_log_report_preview_window");
                             p.reject();
                         },
                         [&] { clickButton(d, button); });
