@@ -30,6 +30,14 @@ protected:
         test::writeText(m_dir.file("item.ini"), text);
         return ctl(user, {"add", m_dir.file("item.ini")});
     }
+    static std::string withoutBegin(const std::string& exported) {
+        std::istringstream in(exported);
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind("SC_BG_DT=", 0) != 0 && line.rfind("LST_RUN_DT=", 0) != 0)
+                out += line + "\n";
+        return out;
+    }
     // The export without the lines a save sets anew.
     static std::string stable(const std::string& exported) {
         std::istringstream in(exported);
@@ -191,7 +199,9 @@ TEST_F(KelvanectlItemsTest, DateListsTravelWithTheItem) {
         const Result copy = add(kAdministrator, exported.out);
         ASSERT_EQ(copy.status, 0) << copy.err;
         const std::string copyNo = copy.out.substr(0, copy.out.size() - 1);
-        EXPECT_EQ(stable(ctl(kAdministrator, {"export", copyNo}).out), stable(exported.out));
+        // A custom-dates item begins at the moment of its save, which may be the next second for the copy.
+        EXPECT_EQ(withoutBegin(stable(ctl(kAdministrator, {"export", copyNo}).out)),
+                  withoutBegin(stable(exported.out)));
     }
     EXPECT_NE(ctl(kAdministrator, {"export", "3"})
                   .out.find("\n[CUSTOM_DATES]\n2030-05-01 08:30\tFirst of May\n12-25 07:00\n03 18:45\n"),

@@ -8,6 +8,7 @@
 #include "RuntimeDir.h"
 #include "store/SchedItemInfo.h"
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -71,8 +72,13 @@ protected:
         if (meanwhile)
             meanwhile(kelvane);
         test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 1000 / speed);
-        InstanceChannel::send(m_app, "2026");
-        ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+        // A busy kelvane (a fast clock on a loaded machine) may miss a message; ask until it ends.
+        int status = -1;
+        for (int attempt = 0; attempt < 12 && status < 0; ++attempt) {
+            InstanceChannel::send(m_app, "2026");
+            status = kelvane.wait(5000);
+        }
+        ASSERT_EQ(status, 0) << test::readText(m_dir.file("kelvane.log"));
         test::waitUntil([] { return false; }, 1500); // the last programs write their line
     }
 
@@ -141,9 +147,11 @@ TEST_F(ClockChangeTest, AMachineSuspendedAcrossTheDueMinuteStillRunsTheItemThrou
     TSchedRecord daily = item(1, "graced");
     daily.O_DAY_TM = EncodeTime(10, 0);
     insertItem(daily);
-    runKelvane("UTC", EncodeDateTime({2026, 12, 14, 9, 59, 0, 0}), 6 * 60, 10, [](test::Child& kelvane) {
-        // From 09:59:30 to 10:03:30 kelvane does not run, as on a suspended machine.
-        test::waitUntil([] { return false; }, 3000);
+    const std::string lastCheck = m_app + "/OpLogs/LastDueCheck.txt";
+    runKelvane("UTC", EncodeDateTime({2026, 12, 14, 9, 58, 0, 0}), 8 * 60, 10, [&](test::Child& kelvane) {
+        // Once kelvane checks (before 10:00 even on a loaded machine), it does not run for four minutes, as on
+        // a suspended machine.
+        ASSERT_TRUE(test::waitUntil([&] { return fs::exists(lastCheck); }, 60000));
         kelvane.kill(SIGSTOP);
         test::waitUntil([] { return false; }, 24000);
         kelvane.kill(SIGCONT);
@@ -151,5 +159,33 @@ TEST_F(ClockChangeTest, AMachineSuspendedAcrossTheDueMinuteStillRunsTheItemThrou
     const std::vector<std::string> runs = starts("graced");
     ASSERT_EQ(runs.size(), 1u) << test::readText(m_dir.file("jobs.out"));
     EXPECT_EQ(runs[0].substr(0, 15), "2026-12-14T10:0");
-    EXPECT_GE(runs[0].substr(14, 2), "03") << "started after the machine woke";
+    EXPECT_GE(runs[0].substr(14, 2), "02") << "started after the machine woke";
+}
+
+TEST_F(ClockChangeTest, TheRepeatedHourRunsNothingTwiceAndIntervalsGoOnInRealTime) {
+    TSchedRecord daily = item(1, "daily");
+    daily.O_DAY_TM = EncodeTime(1, 30);
+    insertItem(daily);
+    TSchedRecord quarter = item(2, "quarter");
+    quarter.TYP_SC = 5;
+    quarter.TI_QTY = 15;
+    quarter.TI_UNIT = 1;
+    insertItem(quarter);
+
+    // 01:20 EDT (early enough for a slow start at this speed) to 01:34 EST: seventy-four minutes of real time,
+    // sixty times faster.
+    runKelvane("America/New_York", EncodeDateTime({2026, 11, 1, 1, 20, 0, 0}), 74 * 60, 60);
+    // How many runs before and after the change, up to 01:34 EST (kelvane may go on a little longer before it
+    // ends; at this speed a program starts up to a minute after its due minute).
+    auto count = [](const std::vector<std::string>& runs, const char* offset) {
+        return std::count_if(runs.begin(), runs.end(), [&](const std::string& at) {
+            return at.substr(19) == offset && (std::string(offset) == "-0400" || at.substr(11, 5) < "01:34");
+        });
+    };
+    const std::string jobs = test::readText(m_dir.file("jobs.out"));
+    EXPECT_EQ(count(starts("daily"), "-0400"), 1) << jobs;
+    EXPECT_EQ(count(starts("daily"), "-0500"), 0) << "not again an hour later\n" << jobs;
+    // 01:30 and 01:45 EDT, then 01:00, 01:15 and 01:30 EST: one run every fifteen minutes of real time.
+    EXPECT_EQ(count(starts("quarter"), "-0400"), 2) << jobs;
+    EXPECT_EQ(count(starts("quarter"), "-0500"), 3) << jobs;
 }

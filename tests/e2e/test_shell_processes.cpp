@@ -32,12 +32,19 @@ protected:
     }
     bool listening() { return InstanceChannel::send(m_app, "2028"); }
 
-    // Everything under the folder with its content, to see that nothing was touched.
+    // Everything under the folder, to see that nothing was touched: the content of the data files, the size
+    // and time of the large program files (reading those whole would only cost memory).
     std::string snapshot() {
         std::string all;
-        for (const auto& e : fs::recursive_directory_iterator(m_app))
-            if (e.is_regular_file())
-                all += e.path().string() + "\n" + test::readText(e.path().string());
+        for (const auto& e : fs::recursive_directory_iterator(m_app)) {
+            if (!e.is_regular_file())
+                continue;
+            const auto size = e.file_size();
+            all += e.path().string() + " " + std::to_string(size) + " " +
+                   std::to_string(e.last_write_time().time_since_epoch().count()) + "\n";
+            if (size < (1u << 20))
+                all += test::readText(e.path().string());
+        }
         return all;
     }
 
