@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace kelvane {
+class ScheduleList;
+}
+
 namespace kelvane::ctl {
 
 // A wrong command line: exit status 2.
@@ -49,6 +53,8 @@ std::vector<Command> dateCommands();
 std::vector<Command> userCommands();
 std::vector<Command> shellCommands();
 std::vector<Command> reportCommands();
+// The schedule list as kelvane keeps it: display formats from the options, sort settings from config.ini.
+ScheduleList PreparedScheduleList();
 std::vector<Command> engineCommands();
 std::vector<Command> itemFileCommands();
 std::vector<Command> launchCommands();

@@ -1,8 +1,8 @@
 // Commands of the scheduling engine: list, next-run.
 #include "AppPaths.h"
 #include "CtlFrame.h"
-#include "Words.h"
 #include "CtlLogin.h"
+#include "Words.h"
 #include "engine/ScheduleList.h"
 #include "settings/DisplayFormats.h"
 #include "store/AppSettings.h"
@@ -37,19 +37,10 @@ struct ClockReset {
     ~ClockReset() { setClock(nullptr); }
 };
 
-// A list as kelvane keeps it: display formats from the options, sort settings from config.ini.
-ScheduleList preparedList() {
-    const TRecSchedOptions options = GetOptions();
-    SetDisplayFormats(options.NextRunDisplayOption, options.DateAndClockDisplayOption);
-    ScheduleList list;
-    list.sort = LoadSortSettings(ConfigIniPath());
-    return list;
-}
-
 std::string row(const TSchedItemInfo& e) {
     return std::to_string(e.recNo) + "\t" + tabField(e.title) + "\t" + tabField(e.typeName) + "\t" +
-           tabField(e.nextRunText) + "\t" +
-           (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun)) + "\t" + std::to_string(e.missedRuns);
+           tabField(e.nextRunText) + "\t" + (e.nextRun == 0 ? std::string() : IsoDateTime(e.nextRun)) + "\t" +
+           std::to_string(e.missedRuns);
 }
 
 int listCommand(const Command& self, Context& ctx, const std::vector<std::string>& argsIn) {
@@ -58,7 +49,7 @@ int listCommand(const Command& self, Context& ctx, const std::vector<std::string
     const auto clock = takeClock(args);
     expectArgs(self, args, 0, 0);
     loggedInUser(ctx);
-    ScheduleList list = preparedList();
+    ScheduleList list = PreparedScheduleList();
     const RefreshResult result = list.RefreshScheduleList(102);
     if (result.tableUnavailable)
         throw CommandError(kTableUnavailable);
@@ -78,7 +69,7 @@ int nextRunCommand(const Command& self, Context& ctx, const std::vector<std::str
     loggedInUser(ctx);
     if (!SchedItemExists(recNo))
         throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
-    ScheduleList list = preparedList();
+    ScheduleList list = PreparedScheduleList();
     list.AddListEntry(recNo);
     if (list.RefreshScheduleList(109, {recNo}).tableUnavailable)
         throw CommandError(kTableUnavailable);
@@ -89,12 +80,21 @@ int nextRunCommand(const Command& self, Context& ctx, const std::vector<std::str
 
 } // namespace
 
+ScheduleList PreparedScheduleList() {
+    const TRecSchedOptions options = GetOptions();
+    SetDisplayFormats(options.NextRunDisplayOption, options.DateAndClockDisplayOption);
+    ScheduleList list;
+    list.sort = LoadSortSettings(ConfigIniPath());
+    return list;
+}
+
 std::vector<Command> engineCommands() {
     return {
-        makeCommand("list", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
-                    "the items in list order: record number, title, schedule type, next-run text, next run, missed runs "
-                    "(tab-separated), computed as at start-up at that time",
-                    listCommand),
+        makeCommand(
+            "list", "[--at \"YYYY-MM-DD HH:MM:SS\"]",
+            "the items in list order: record number, title, schedule type, next-run text, next run, missed runs "
+            "(tab-separated), computed as at start-up at that time",
+            listCommand),
         makeCommand("next-run", "N [--at \"YYYY-MM-DD HH:MM:SS\"]", "the next run of item N at that time",
                     nextRunCommand),
     };

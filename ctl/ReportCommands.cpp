@@ -5,8 +5,6 @@
 #include "engine/ScheduleList.h"
 #include "logs/GeneralReport.h"
 #include "logs/ListExport.h"
-#include "settings/DisplayFormats.h"
-#include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
@@ -17,13 +15,9 @@ namespace kelvane::ctl {
 
 namespace {
 
-// The list as kelvane shows it (as `list` prints it): display formats from the options, sort settings from
-// config.ini, all items reloaded.
+// The list as kelvane shows it (as `list` prints it), all items reloaded.
 std::vector<ListExportRow> displayedRows() {
-    const TRecSchedOptions options = GetOptions();
-    SetDisplayFormats(options.NextRunDisplayOption, options.DateAndClockDisplayOption);
-    ScheduleList list;
-    list.sort = LoadSortSettings(ConfigIniPath());
+    ScheduleList list = PreparedScheduleList();
     if (list.RefreshScheduleList(102).tableUnavailable)
         throw CommandError(kTableUnavailable);
     return ListExportRows(list);

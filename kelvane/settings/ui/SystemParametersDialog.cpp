@@ -3,6 +3,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/NamedButton.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -35,13 +36,6 @@ QComboBox* entryList(QWidget* parent, std::span<const char* const> entries, cons
     for (const char* entry : entries)
         list->addItem(QString::fromUtf8(entry));
     return list;
-}
-
-QPushButton* button(QWidget* parent, const QString& text, const char* name, const QString& hint) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
 }
 
 } // namespace
@@ -136,18 +130,18 @@ SystemParametersDialog::SystemParametersDialog(std::int32_t recNo, TSchedRecord&
     pageLayout->addStretch();
 
     auto* buttons = new QHBoxLayout;
-    m_save =
-        button(this, QStringLiteral("Save"), "ButtonSave", QStringLiteral("Press this button to save your settings."));
+    m_save = NamedButton(this, QStringLiteral("Save"), "ButtonSave",
+                         QStringLiteral("Press this button to save your settings."));
     m_save->setDefault(true);
-    auto* close =
-        button(this, QStringLiteral("Close"), "ButtonClose", QStringLiteral("Press this button to close this window."));
-    auto* defaultsButton = button(
+    auto* close = NamedButton(this, QStringLiteral("Close"), "ButtonClose",
+                              QStringLiteral("Press this button to close this window."));
+    auto* defaultsButton = NamedButton(
         this, QStringLiteral("Defaults"), "ButtonDefaults",
         QStringLiteral("Press this button to restore the above \ncomponents with their original system\nvalues."));
-    auto* help = button(this, QStringLiteral("Help"), "ButtonHelp",
-                        QStringLiteral("Press this button to read about\nsystem parameters."));
-    auto* hints = button(this, QStringLiteral("Hints"), "ButtonHints",
-                         QStringLiteral("Press this button to switch these\npop-up hints off or on."));
+    auto* help = NamedButton(this, QStringLiteral("Help"), "ButtonHelp",
+                             QStringLiteral("Press this button to read about\nsystem parameters."));
+    auto* hints = NamedButton(this, QStringLiteral("Hints"), "ButtonHints",
+                              QStringLiteral("Press this button to switch these\npop-up hints off or on."));
     buttons->addStretch();
     for (QPushButton* b : {m_save, close, defaultsButton, help, hints})
         buttons->addWidget(b);

@@ -3,6 +3,7 @@
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/NamedButton.h"
 #include "utilities/GridRows.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@ enum Column { PathColumn, ModifiedColumn, CreatedColumn, SizeColumn, ColumnCount
 
 bool hasPath(const MonitorEntry& entry) {
     return !QString::fromStdString(entry.path).trimmed().isEmpty();
-}
-
-QPushButton* addButton(QWidget* parent, QBoxLayout* row, const QString& text, const char* name, const QString& hint) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    row->addWidget(button);
-    return button;
 }
 
 // The recorded values are taken from the file, never typed.
@@ -86,20 +79,20 @@ FilesToMonitorDialog::FilesToMonitorDialog(std::int32_t recNo, QWidget* parent) 
     tabs->addTab(page, QStringLiteral("Files To Monitor For Changes"));
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* up = addButton(this, buttons, QStringLiteral("Move Up"), "ButtonMoveUp",
-                                QStringLiteral("Moves the selected row up one row."));
-    QPushButton* down = addButton(this, buttons, QStringLiteral("Move Down"), "ButtonMoveDown",
-                                  QStringLiteral("Moves the selected row down one row,\nabove the next filled row."));
-    QPushButton* remove = addButton(this, buttons, QStringLiteral("Delete"), "ButtonDelete",
-                                    QStringLiteral("Removes the selected row from the list."));
+    QPushButton* up = NamedButton(this, buttons, QStringLiteral("Move Up"), "ButtonMoveUp",
+                                  QStringLiteral("Moves the selected row up one row."));
+    QPushButton* down = NamedButton(this, buttons, QStringLiteral("Move Down"), "ButtonMoveDown",
+                                    QStringLiteral("Moves the selected row down one row,\nabove the next filled row."));
+    QPushButton* remove = NamedButton(this, buttons, QStringLiteral("Delete"), "ButtonDelete",
+                                      QStringLiteral("Removes the selected row from the list."));
     buttons->addStretch();
-    m_save = addButton(this, buttons, QStringLiteral("Save"), "ButtonSave",
-                       QStringLiteral("Records the times and size of each file\nas they are now, stores the list and "
-                                      "closes\nthis window."));
-    QPushButton* cancel = addButton(this, buttons, QStringLiteral("Cancel"), "ButtonCancel",
-                                    QStringLiteral("Closes this window without saving."));
-    QPushButton* help = addButton(this, buttons, QStringLiteral("Help"), "ButtonHelp",
-                                  QStringLiteral("Shows the help for this window."));
+    m_save = NamedButton(this, buttons, QStringLiteral("Save"), "ButtonSave",
+                         QStringLiteral("Records the times and size of each file\nas they are now, stores the list and "
+                                        "closes\nthis window."));
+    QPushButton* cancel = NamedButton(this, buttons, QStringLiteral("Cancel"), "ButtonCancel",
+                                      QStringLiteral("Closes this window without saving."));
+    QPushButton* help = NamedButton(this, buttons, QStringLiteral("Help"), "ButtonHelp",
+                                    QStringLiteral("Shows the help for this window."));
     layout->addLayout(buttons);
 
     connect(m_grid, &QTableWidget::cellChanged, this, &FilesToMonitorDialog::cellEdited);

@@ -3,6 +3,7 @@
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/NamedButton.h"
 #include "utilities/GridRows.h"
 
 #include <QApplication>
@@ -32,14 +33,6 @@ void pad(std::vector<PrintEntry>& rows) {
         rows.resize(kPrintGridRows);
 }
 
-QPushButton* addButton(QWidget* parent, QBoxLayout* row, const QString& text, const char* name, const QString& hint) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
-    row->addWidget(button);
-    return button;
-}
-
 } // namespace
 
 FilesToPrintDialog::FilesToPrintDialog(std::int32_t recNo, QWidget* parent) : QDialog(parent), m_recNo(recNo) {
@@ -62,19 +55,19 @@ FilesToPrintDialog::FilesToPrintDialog(std::int32_t recNo, QWidget* parent) : QD
                             QStringLiteral("Press this button to choose the directory\nof the selected row."));
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* up = addButton(this, buttons, QStringLiteral("Move Up"), "ButtonMoveUp",
-                                QStringLiteral("Moves the selected row up one row."));
-    QPushButton* down = addButton(this, buttons, QStringLiteral("Move Down"), "ButtonMoveDown",
-                                  QStringLiteral("Moves the selected row down one row,\nabove the next filled row."));
-    QPushButton* remove = addButton(this, buttons, QStringLiteral("Delete"), "ButtonDelete",
-                                    QStringLiteral("Removes the selected row from the list\nof the tab shown."));
+    QPushButton* up = NamedButton(this, buttons, QStringLiteral("Move Up"), "ButtonMoveUp",
+                                  QStringLiteral("Moves the selected row up one row."));
+    QPushButton* down = NamedButton(this, buttons, QStringLiteral("Move Down"), "ButtonMoveDown",
+                                    QStringLiteral("Moves the selected row down one row,\nabove the next filled row."));
+    QPushButton* remove = NamedButton(this, buttons, QStringLiteral("Delete"), "ButtonDelete",
+                                      QStringLiteral("Removes the selected row from the list\nof the tab shown."));
     buttons->addStretch();
-    m_save = addButton(this, buttons, QStringLiteral("Save"), "ButtonSave",
-                       QStringLiteral("Stores both lists and closes this window."));
-    QPushButton* cancel = addButton(this, buttons, QStringLiteral("Cancel"), "ButtonCancel",
-                                    QStringLiteral("Closes this window without saving."));
-    QPushButton* help = addButton(this, buttons, QStringLiteral("Help"), "ButtonHelp",
-                                  QStringLiteral("Shows the help for this window."));
+    m_save = NamedButton(this, buttons, QStringLiteral("Save"), "ButtonSave",
+                         QStringLiteral("Stores both lists and closes this window."));
+    QPushButton* cancel = NamedButton(this, buttons, QStringLiteral("Cancel"), "ButtonCancel",
+                                      QStringLiteral("Closes this window without saving."));
+    QPushButton* help = NamedButton(this, buttons, QStringLiteral("Help"), "ButtonHelp",
+                                    QStringLiteral("Shows the help for this window."));
     layout->addLayout(buttons);
 
     connect(up, &QPushButton::clicked, this, &FilesToPrintDialog::moveUp);

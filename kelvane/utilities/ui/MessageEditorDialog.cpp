@@ -4,6 +4,7 @@
 #include "RichText.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/NamedButton.h"
 #include "utilities/PopupMessage.h"
 
 #include <QHBoxLayout>
@@ -19,11 +20,8 @@ namespace kelvane::ui {
 namespace {
 
 QPushButton* addButton(QWidget* parent, QBoxLayout* row, const QString& text, const char* name, const QString& hint) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    QPushButton* button = NamedButton(parent, row, text, name, hint);
     button->setAutoDefault(false); // Enter belongs to the text box: it starts a new paragraph
-    row->addWidget(button);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/NamedButton.h"
 #include "utilities/GridRows.h"
 
 #include <QGridLayout>
@@ -23,13 +24,6 @@ namespace {
 
 bool hasPath(const SimpleProgram& row) {
     return !QString::fromStdString(row.path).trimmed().isEmpty();
-}
-
-QPushButton* button(QWidget* parent, const QString& text, const char* name, const QString& hint) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    return b;
 }
 
 } // namespace
@@ -53,8 +47,8 @@ SimpleListDialog::SimpleListDialog(std::int32_t recNo, EditorMode mode, QWidget*
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     gridRow->addWidget(m_grid, 1);
-    auto* ellipsis = button(this, QStringLiteral("..."), "ButtonEllipsis",
-                            QStringLiteral("Press this button to locate the program\nfor the selected row."));
+    auto* ellipsis = NamedButton(this, QStringLiteral("..."), "ButtonEllipsis",
+                                 QStringLiteral("Press this button to locate the program\nfor the selected row."));
     gridRow->addWidget(ellipsis, 0, Qt::AlignTop);
     layout->addLayout(gridRow, 1);
 
@@ -71,8 +65,9 @@ SimpleListDialog::SimpleListDialog(std::int32_t recNo, EditorMode mode, QWidget*
     m_workingDir->setReadOnly(true);
     m_workingDir->setToolTip(QStringLiteral("The folder the program of the selected row\nstarts in.  Press Browse... "
                                             "to change it."));
-    auto* browse = button(this, QStringLiteral("Browse..."), "ButtonBrowse",
-                          QStringLiteral("Press this button to choose the working\ndirectory of the selected row."));
+    auto* browse =
+        NamedButton(this, QStringLiteral("Browse..."), "ButtonBrowse",
+                    QStringLiteral("Press this button to choose the working\ndirectory of the selected row."));
     const struct {
         const char* text;
         const char* name;
@@ -94,21 +89,21 @@ SimpleListDialog::SimpleListDialog(std::int32_t recNo, EditorMode mode, QWidget*
     layout->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
-    auto* up = button(this, QStringLiteral("Move Up"), "ButtonMoveUp",
-                      QStringLiteral("Press this button to run the selected\nprogram one place earlier."));
-    auto* down = button(this, QStringLiteral("Move Down"), "ButtonMoveDown",
-                        QStringLiteral("Press this button to run the selected\nprogram one place later."));
-    auto* remove = button(this, QStringLiteral("Delete"), "ButtonDelete",
-                          QStringLiteral("Press this button to remove the selected\nprogram from the list."));
-    m_testRun = button(this, QStringLiteral("Test Run"), "ButtonTestRun",
-                       QStringLiteral("Press this button to start the selected\nprogram now, as a test."));
-    m_save = button(this, QStringLiteral("Save"), "ButtonSave",
-                    QStringLiteral("Press this button to save the list\nand close this window."));
+    auto* up = NamedButton(this, QStringLiteral("Move Up"), "ButtonMoveUp",
+                           QStringLiteral("Press this button to run the selected\nprogram one place earlier."));
+    auto* down = NamedButton(this, QStringLiteral("Move Down"), "ButtonMoveDown",
+                             QStringLiteral("Press this button to run the selected\nprogram one place later."));
+    auto* remove = NamedButton(this, QStringLiteral("Delete"), "ButtonDelete",
+                               QStringLiteral("Press this button to remove the selected\nprogram from the list."));
+    m_testRun = NamedButton(this, QStringLiteral("Test Run"), "ButtonTestRun",
+                            QStringLiteral("Press this button to start the selected\nprogram now, as a test."));
+    m_save = NamedButton(this, QStringLiteral("Save"), "ButtonSave",
+                         QStringLiteral("Press this button to save the list\nand close this window."));
     m_save->setDefault(true);
-    auto* cancel = button(this, QStringLiteral("Cancel"), "ButtonCancel",
-                          QStringLiteral("Press this button to close this window\nwithout saving."));
-    auto* help = button(this, QStringLiteral("Help"), "ButtonHelp",
-                        QStringLiteral("Press this button to read about\nthe simple list of programs."));
+    auto* cancel = NamedButton(this, QStringLiteral("Cancel"), "ButtonCancel",
+                               QStringLiteral("Press this button to close this window\nwithout saving."));
+    auto* help = NamedButton(this, QStringLiteral("Help"), "ButtonHelp",
+                             QStringLiteral("Press this button to read about\nthe simple list of programs."));
     for (QPushButton* b : {up, down, remove, m_testRun})
         buttons->addWidget(b);
     buttons->addStretch();
