@@ -106,4 +106,15 @@ bool FinishTableFile(std::unique_ptr<TableDefinition>& table, const std::string&
     return ok;
 }
 
+bool SeekItemRow(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead) {
+    for (; !t.eof(); t.skip()) {
+        const auto n = static_cast<std::int32_t>(t.getInteger("REC_NO"));
+        if (lastRead)
+            *lastRead = n;
+        if (n > 0 && n == recNo)
+            return true;
+    }
+    return false;
+}
+
 } // namespace kelvane

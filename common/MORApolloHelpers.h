@@ -2,6 +2,7 @@
 
 #include "dbf/DbfTable.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,7 @@ using dbf::EngineError;
 // with its table still open (an operation that failed part-way) releases the lock and drops every change.
 struct TMOR_Apollo {
     std::unique_ptr<dbf::Table> Table;
-    std::string TableName;     // full path of the .dbf file
+    std::string TableName;      // full path of the .dbf file
     bool KeepDecrypted = false; // TableClose and TablePack leave the file plain
     int OpenState = 0;          // 1: current row in edit state; 3: append a blank row; else browse
     int StartPosition = 0;      // 5: last row current; else the first
@@ -37,6 +38,10 @@ void TableOpen(TMOR_Apollo& handle);
 void TableClose(TMOR_Apollo& handle);
 // Removes the rows marked deleted; the handle keeps its table for the following TableClose.
 void TablePack(TMOR_Apollo& handle);
+
+// Moves an open ScheduleTable from its current row to the item's row; false at the end of the table.
+// Rows whose REC_NO is not above 0 never match. `lastRead` receives every number read on the way.
+bool SeekItemRow(dbf::Table& table, std::int32_t recNo, std::int32_t* lastRead = nullptr);
 
 // A table being defined: columns are added between CreateTableFile and FinishTableFile.
 struct TableDefinition {

@@ -348,4 +348,40 @@ std::string launchStatusText(const std::string& status, long long outputBytes) {
     return status + "\noutput " + std::to_string(outputBytes) + "\n";
 }
 
+namespace {
+constexpr std::string_view kLaunchEnded = "launch-ended ";
+}
+
+std::string launchEndedMessage(int recNo, const std::string& launchName) {
+    return std::string(kLaunchEnded) + std::to_string(recNo) + " " + launchName;
+}
+
+bool parseLaunchEndedMessage(const std::string& line, int& recNo, std::string& launchName) {
+    if (line.rfind(kLaunchEnded, 0) != 0)
+        return false;
+    const std::string rest = line.substr(kLaunchEnded.size());
+    const auto blank = rest.find(' ');
+    if (blank == std::string::npos)
+        return false;
+    int n = 0;
+    const auto res = std::from_chars(rest.data(), rest.data() + blank, n);
+    if (res.ec != std::errc() || res.ptr != rest.data() + blank || n <= 0)
+        return false;
+    const std::string name = rest.substr(blank + 1);
+    // Only a name that launchResultName could have made: "<id>_<n>" or "<id>_0-<k>".
+    const auto underscore = name.rfind('_');
+    if (underscore == std::string::npos || underscore == 0 || !isSafeLaunchRequestId(name.substr(0, underscore)))
+        return false;
+    // "<n>" for a launch of the item, "0-<k>" for a program of its simple list, without leading zeros.
+    std::string number = name.substr(underscore + 1);
+    if (number.rfind("0-", 0) == 0)
+        number = number.substr(2);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos ||
+        (number.size() > 1 && number[0] == '0'))
+        return false;
+    recNo = n;
+    launchName = name;
+    return true;
+}
+
 } // namespace kelvane

@@ -105,4 +105,10 @@ std::vector<std::string> launchResultNames(const std::vector<std::string>& logLi
 // The status file's text: the status on its first line, then "output <bytes written in all>".
 std::string launchStatusText(const std::string& status, long long outputBytes);
 
+// The message MOR002 sends to a running kelvane when a tracked launch has ended: "launch-ended <recno>
+// <launch name>". Parsing gives back the two parts; false for any other line, or a name that is not a safe
+// launch name.
+std::string launchEndedMessage(int recNo, const std::string& launchName);
+bool parseLaunchEndedMessage(const std::string& line, int& recNo, std::string& launchName);
+
 } // namespace kelvane

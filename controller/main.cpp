@@ -1,6 +1,7 @@
 // MORSchedulerController: carries out one run of one scheduled item. Started by kelvane with the record
 // number and the application folder.
 #include "ControllerRun.h"
+#include "RunStops.h"
 #include "RuntimeDir.h"
 #include "ui/ControllerPrompts.h"
 #include "ui/ControllerWindow.h"
@@ -33,6 +34,14 @@ int main(int argc, char** argv) {
     TitleHold title;
     try {
         title = TitleHold(appDir.toStdString(), caption);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), e.what());
+    }
+
+    // Announces the run, so that Stop Run can reach it.
+    ActiveRunHold run;
+    try {
+        run = ActiveRunHold(appDir.toStdString(), recordNumber.toInt());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), e.what());
     }

@@ -1,4 +1,4 @@
-// Runs and their logs: run, logs.
+// Runs and their logs: run, stop, logs.
 #include "AppPaths.h"
 #include "CtlFrame.h"
 #include "CtlLogin.h"
@@ -7,6 +7,7 @@
 #include "RunFiles.h"
 #include "Words.h"
 #include "engine/ApplicationInfo.h"
+#include "engine/ItemCommands.h"
 #include "logs/LaunchResults.h"
 #include "users/UserRights.h"
 
@@ -40,6 +41,22 @@ int runCommand(const Command& self, Context& ctx, const std::vector<std::string>
         throw CommandError("the controller program is missing: " + runfiles::controllerProgram(AppDir()));
     ctx.out << "Started a test run of item " << recNo << " (" << item.TITLE << ")\n";
     return 0;
+}
+
+// Ends the running program of an item and its restarts, as the main window's Stop Run does, and waits for
+// the run to end: the program gets five seconds after SIGTERM before it is killed.
+int stopCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
+    expectArgs(self, args, 1, 1);
+    const std::int32_t recNo = parseRecordNumber(args[0]);
+    const TCurrentUser& user = loggedInUser(ctx);
+    const TSchedRecord item = existingItem(recNo);
+    if (auto refusal = AccessRefusal(user, ItemCommand::Test, item.AUTHOR))
+        throw CommandError(*refusal);
+    const StopRunOutcome outcome = StopItemRun(recNo, user.userId, std::chrono::seconds(10));
+    if (outcome.asked == 0)
+        throw CommandError(StopRunMessage(recNo, outcome));
+    ctx.out << StopRunMessage(recNo, outcome) << "\n";
+    return outcome.ended ? 0 : 1;
 }
 
 // A whole decimal number of at most nine digits; -1 for anything else.
@@ -156,13 +173,18 @@ int logsCommand(const Command& self, Context& ctx, const std::vector<std::string
 std::vector<Command> launchCommands() {
     return {
         makeCommand("run", "N", "start item N now as a test run (its next run stays as it is)", runCommand),
-        makeCommand("logs", "N [--avoided | --output LAUNCH]",
-                    "the execution log of item N: one launch per line, its 29 fields and how it ended (exit N, "
-                    "signal N (NAME), timed out, not started, unknown; - when not recorded), tab-separated; with "
-                    "--output what launch LAUNCH wrote (its last 64 KiB), LAUNCH being its line number in that "
-                    "list or <launch request id>:<launch number>; with --avoided its runs avoided because a "
-                    "condition failed",
-                    logsCommand),
+        makeCommand("stop", "N",
+                    "stop the running program of item N (SIGTERM to its process group, SIGKILL five seconds later) "
+                    "with its restarts and simple list; waits up to ten seconds for the run to end",
+                    stopCommand),
+        makeCommand(
+            "logs", "N [--avoided | --output LAUNCH]",
+            "the execution log of item N: one launch per line, its 29 fields and how it ended (exit N, "
+            "signal N (NAME), timed out, stopped, not started, unknown; - when not recorded), tab-separated; with "
+            "--output what launch LAUNCH wrote (its last 64 KiB), LAUNCH being its line number in that "
+            "list or <launch request id>:<launch number>; with --avoided its runs avoided because a "
+            "condition failed",
+            logsCommand),
     };
 }
 

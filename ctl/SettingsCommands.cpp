@@ -50,6 +50,7 @@ void printOptions(std::ostream& out, const TRecSchedOptions& o) {
         << "StartInStealth=" << o.StartInStealth << "\n"
         << "SchedulerRunAtPCStartup=" << o.SchedulerRunAtPCStartup << "\n"
         << "PCOperationRunAtPCStartup=" << o.PCOperationRunAtPCStartup << "\n"
+        << "NotifyRunProblems=" << o.NotifyRunProblems << "\n"
         << "L234I=" << o.L234I << "\n";
 }
 
@@ -76,6 +77,8 @@ int optionsCommand(const Command&, Context& ctx, const std::vector<std::string>&
             SetStartInStealth(form, yesNo(key, value));
         else if (key == "SchedulerRunAtPCStartup")
             form.runAtPCStartup = yesNo(key, value);
+        else if (key == "NotifyRunProblems")
+            form.notifyRunProblems = yesNo(key, value);
         else if (key == "NextRunDisplayOption")
             form.nextRunIndex = number(key, value, 0, 13);
         else if (key == "DateAndClockDisplayOption")

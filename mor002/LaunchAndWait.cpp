@@ -1,11 +1,16 @@
 // Launch and wait with tracking: one run of an item, with its restarts, its execution log and its simple
 // list of programs.
+#include "AppPaths.h"
+#include "AppSecrets.h"
 #include "DateTime.h"
 #include "FileInfo.h"
 #include "Guard.h"
 #include "IniFile.h"
+#include "InstanceChannel.h"
+#include "ItemTotals.h"
 #include "MOR002.h"
 #include "RunFiles.h"
+#include "RunStops.h"
 #include "StartRoutine.h"
 #include "dbf/FileIo.h"
 
@@ -29,6 +34,8 @@ using namespace kelvane::mor002;
 namespace {
 
 struct LaunchRecord {
+    std::string appDir;
+    int recNo = 0;
     std::string jobStreamId, launchRequestId, title, command, workingDirectory, parameters;
     std::string profilePath, descriptionPath, restartMarkerPath;
     std::string timedOut = "FALSE", stopDateReached = "FALSE";
@@ -39,6 +46,13 @@ struct LaunchRecord {
     int elapsedMinutes = 0, elapsedSeconds = 0;
     bool track = false, multipleInstances = false, stopAtDate = false, restartWithoutLimit = false;
     bool waitWithoutLimit = false, runSimpleList = false, started = false;
+    bool stopped = false; // a stop was asked for: no further launch, no simple list
+
+    bool stopRequested() {
+        if (!stopped)
+            stopped = RunStopRequested(appDir, recNo);
+        return stopped;
+    }
 };
 
 int integerValue(const std::string& text) {
@@ -152,33 +166,40 @@ void writeEndPart(const LaunchRecord& r) {
 }
 
 struct Ended {
-    bool timedOut = false; // stopped at the time limit
+    bool timedOut = false; // ended at the time limit
+    bool stopped = false;  // ended because a stop was asked for
     bool known = false;    // `status` holds the program's wait status
     int status = 0;
 };
 
-// Waits for a started program: without limit, or up to `limitMs`; at the limit the program's process group
-// gets SIGTERM, and SIGKILL five seconds later if it is still there.
-Ended waitFor(pid_t pid, bool withoutLimit, long long limitMs) {
+// Waits for a started program: without limit, or up to `limitMs`, or until a stop is asked for; then the
+// program's process group gets SIGTERM, and SIGKILL five seconds later if it is still there.
+Ended waitFor(pid_t pid, bool withoutLimit, long long limitMs, LaunchRecord& r) {
     Ended ended;
     if (pid <= 0)
         return ended; // nothing to wait for counts as finished
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
+    for (int round = 0;; ++round) {
         int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid) {
             ended.known = true;
             ended.status = status;
             return ended;
         }
-        if (r < 0 && errno != EINTR)
+        if (w < 0 && errno != EINTR)
             return ended;
-        if (!withoutLimit && std::chrono::steady_clock::now() >= deadline)
+        if (!withoutLimit && std::chrono::steady_clock::now() >= deadline) {
+            ended.timedOut = true;
             break;
+        }
+        // A stop request is a file to look for: five times a second is soon enough.
+        if (round % 10 == 0 && r.stopRequested()) {
+            ended.stopped = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ended.timedOut = true;
     ::kill(-pid, SIGTERM);
     const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < grace) {
@@ -191,13 +212,15 @@ Ended waitFor(pid_t pid, bool withoutLimit, long long limitMs) {
     return ended;
 }
 
-// The status recorded for a launch: "exit N", "signal N (SIGNAME)", "timed out", "not started", or "unknown"
-// when its end could not be learnt.
+// The status recorded for a launch: "exit N", "signal N (SIGNAME)", "timed out", "stopped", "not started",
+// or "unknown" when its end could not be learnt.
 std::string statusText(const Started& started, const Ended& ended) {
     if (started.pid <= 0)
         return "not started";
     if (ended.timedOut)
         return "timed out";
+    if (ended.stopped)
+        return "stopped";
     if (ended.known && WIFEXITED(ended.status))
         return "exit " + std::to_string(WEXITSTATUS(ended.status));
     if (ended.known && WIFSIGNALED(ended.status)) {
@@ -236,6 +259,8 @@ public:
 
     // Where the program's standard output and error go; -1 (to /dev/null) when nothing is captured.
     int output() const { return m_fd; }
+    // The launch's name; empty when nothing is captured.
+    std::string name() const { return m_fd >= 0 ? m_base.substr(m_base.rfind('/') + 1) : std::string(); }
 
     // Keeps the last kLaunchOutputLimit bytes of the output, then writes the status file, so that a status
     // on disk always comes with the launch's final output.
@@ -284,9 +309,22 @@ bool markerExists(const LaunchRecord& r) {
     return dbf::fileExists(r.restartMarkerPath);
 }
 
+// After a tracked launch: the item's totals count it, and a running kelvane hears of its end (to show it,
+// and to tell the user of a failure). Neither may end the run.
+void reportLaunch(const LaunchRecord& r, const std::string& status, const std::string& launchName, bool counted) {
+    if (counted) {
+        try {
+            CountTrackedLaunch(r.recNo, status == "exit 0", r.start);
+        } catch (...) {
+        }
+    }
+    if (!launchName.empty())
+        InstanceChannel::send(r.appDir, launchEndedMessage(r.recNo, launchName));
+}
+
 void itemRun(LaunchRecord& r) {
     r.launchNumber = 0;
-    bool stop = false;
+    bool stop = r.stopRequested();
     while (!stop) {
         r.start = Now();
         r.started = true;
@@ -307,13 +345,17 @@ void itemRun(LaunchRecord& r) {
         const Started started = startProcess(r.command, r.parameters, r.workingDirectory, r.show, !r.track,
                                              capture ? capture->output() : -1);
         if (r.track) {
-            const Ended ended = waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs);
+            const Ended ended = waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs, r);
             if (ended.timedOut) {
                 r.timedOut = "TRUE";
                 stop = true;
             }
-            capture->finish(statusText(started, ended));
+            const std::string status = statusText(started, ended);
+            capture->finish(status);
+            reportLaunch(r, status, capture->name(), true);
         }
+        if (r.stopRequested())
+            stop = true;
         r.end = Now();
         measureElapsed(r);
         if (r.multipleInstances)
@@ -334,9 +376,9 @@ void itemRun(LaunchRecord& r) {
         if (pause != 0 && !stop) {
             // The pause ends early when the restarts are ended meanwhile.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(pause);
-            while (std::chrono::steady_clock::now() < until && markerExists(r))
+            while (std::chrono::steady_clock::now() < until && markerExists(r) && !r.stopRequested())
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!markerExists(r))
+            if (!markerExists(r) || r.stopped)
                 stop = true;
         }
         MORTrimLogLinesToMinimum(r.logFile.c_str(), r.maxLogLines);
@@ -376,7 +418,7 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.multipleInstances = r.stopAtDate = r.restartWithoutLimit = r.runSimpleList = false;
     std::size_t at = 0;
     int listEntry = 0;
-    while (at < text.size()) {
+    while (at < text.size() && !r.stopRequested()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
@@ -396,7 +438,9 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
         writeStartPart(r);
         LaunchCapture capture(r.logFile, r.launchRequestId, 0, ++listEntry);
         const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false, capture.output());
-        capture.finish(statusText(started, waitFor(started.pid, true, 0)));
+        const std::string status = statusText(started, waitFor(started.pid, true, 0, r));
+        capture.finish(status);
+        reportLaunch(r, status, capture.name(), false);
         r.end = Now();
         measureElapsed(r);
         r.started = false;
@@ -414,11 +458,18 @@ int MORKelvaneLaunchAndWait(const char* recordNumber, const char* applicationDir
         if (!recordNumber || !applicationDirectory)
             return 0;
         const int recNo = integerValue(recordNumber);
+        // The totals are written through this library's own view of the application folder.
+        setAppDir(applicationDirectory);
+        loadAppSecrets(applicationDirectory);
         LaunchRecord record;
+        record.appDir = applicationDirectory;
+        record.recNo = recNo;
         readProfile(record, applicationDirectory, recNo);
         itemRun(record);
-        if (record.runSimpleList)
+        if (record.runSimpleList && !record.stopped)
             simpleList(record, applicationDirectory, recNo);
+        else if (record.stopped)
+            ::unlink(runfiles::simpleRunList(applicationDirectory, recNo).c_str());
         return 0;
     });
 }

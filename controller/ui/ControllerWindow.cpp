@@ -2,6 +2,8 @@
 
 #include "ControllerPrompts.h"
 #include "MOR002.h"
+#include "RunFiles.h"
+#include "RunStops.h"
 #include "SoundPlayer.h"
 
 #include <QCloseEvent>
@@ -71,6 +73,15 @@ void ControllerWindow::performRun() {
     const std::string description = ReadDescription(m_appDir.toStdString(), m_recNo, profile.descSize);
     if (profile.mustConfirm() && !m_prompts.confirmLaunch(this, q(profile.title), q(profile.command), q(description))) {
         m_soundGiven = false; // nothing plays: the run ends here
+        finish();
+        return;
+    }
+    // Stopped while it waited to start, or to be confirmed: nothing is launched.
+    if (RunStopRequested(m_appDir.toStdString(), m_recNo)) {
+        m_soundGiven = false;
+        DeleteProfile(m_appDir.toStdString(), m_recNo);
+        ::unlink(runfiles::description(m_appDir.toStdString(), m_recNo).c_str());
+        ::unlink(runfiles::simpleRunList(m_appDir.toStdString(), m_recNo).c_str());
         finish();
         return;
     }

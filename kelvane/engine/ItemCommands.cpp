@@ -3,12 +3,15 @@
 #include "AppPaths.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
+#include "RunStops.h"
 #include "dbf/EngineError.h"
 #include "editor/DateLists.h"
+#include "logs/OperationLog.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/SchedItemInfo.h"
 
 #include <sstream>
+#include <thread>
 
 namespace kelvane {
 
@@ -145,6 +148,34 @@ bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
         return true;
     }
     return false;
+}
+
+StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::chrono::milliseconds wait) {
+    StopRunOutcome outcome;
+    outcome.asked = RequestRunStop(AppDir(), recNo);
+    if (outcome.asked == 0)
+        return outcome;
+    std::string user = userId.empty() ? std::string("(none)") : userId;
+    for (char& c : user)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '^')
+            c = ' '; // the entry stays one entry
+    WriteOperationLog("ItemCommands^StopItemRun^Item " + std::to_string(recNo) + ": " + std::to_string(outcome.asked) +
+                      " run" + (outcome.asked == 1 ? "" : "s") + " asked to stop by user " + user);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!(outcome.ended = ActiveRunCount(AppDir(), recNo) == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return outcome;
+}
+
+std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome) {
+    const std::string item = "item " + std::to_string(recNo);
+    if (outcome.asked == 0)
+        return "No run of " + item + " is in progress.";
+    if (outcome.ended)
+        return "The run of " + item + " was stopped.";
+    return "The run of " + item +
+           " was asked to stop; its program is given five seconds to end before it is "
+           "killed.";
 }
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 
 #include "engine/ScheduleList.h"
 
+#include <chrono>
 #include <exception>
 #include <string>
 #include <utility>
@@ -35,6 +36,18 @@ constexpr const char* kRestartsNotEnded =
 
 // Opens the item's documentation file (the working folder is UserMsgFiles).
 void OpenDocumentation(std::int32_t recNo);
+
+// Stop Run: asks every run of the item in progress to stop (its program's process group gets SIGTERM, then
+// SIGKILL after five seconds; no restart and no simple list follow) and notes who asked in the operation log.
+// With a `wait` above zero, waits up to that long for the runs to end. The answer says what happened.
+struct StopRunOutcome {
+    int asked = 0;      // runs asked to stop; 0: the item was not running
+    bool ended = false; // every run asked has ended within the wait
+};
+StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::chrono::milliseconds wait);
+std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome);
+constexpr const char* kStopRunQuestion =
+    "Are you sure you want to stop the running program of the\nselected item?  It will not be restarted.";
 
 // The custom run dates of an item as the browse window lists them: date text and description.
 std::vector<std::pair<std::string, std::string>> CustomRunDateRows(std::int32_t recNo);

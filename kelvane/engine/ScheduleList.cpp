@@ -3,8 +3,11 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "MORApolloHelpers.h"
+#include "RunFiles.h"
+#include "RunStops.h"
 #include "Words.h"
 #include "engine/DetermineNextRunLogic.h"
+#include "logs/LaunchResults.h"
 #include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
@@ -304,6 +307,21 @@ void SaveSortSettings(const std::string& configIni, const SortSettings& s) {
         ini.save(configIni, 0600);
 }
 
+std::string LastResultText(std::int32_t recNo, const TSchedRecord& totals) {
+    const LaunchResults results(runfiles::executionLog(AppDir(), recNo));
+    const auto last = results.lastResult();
+    if (!last)
+        return {};
+    std::string text = last->second.text;
+    const std::string started = trimmed(executionLogField(results.lines()[last->first], 3));
+    if (!started.empty())
+        text += " at " + started;
+    if (totals.TTL_EXECS > 0)
+        text += " (" + std::to_string(totals.TTL_GOOD) + " of " + std::to_string(totals.TTL_EXECS) + " run" +
+                (totals.TTL_EXECS == 1 ? "" : "s") + " good)";
+    return text;
+}
+
 SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const TCurrentUser& user) {
     SelectedItemInfo info;
     info.preConditions = "";
@@ -325,6 +343,11 @@ SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const
     info.docEnabled = !record.DOCUMENT.empty();
     info.customDatesEnabled = record.INCLDTLIST;
     info.endRestartsEnabled = record.INFINSTART || record.RESTARTS > 1;
+    info.lastResult = LastResultText(recNo, record);
+    try {
+        info.stopEnabled = ActiveRunCount(AppDir(), recNo) > 0;
+    } catch (const std::exception&) {
+    }
     return info;
 }
 

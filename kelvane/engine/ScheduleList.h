@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "store/SchedRecord.h"
 #include "users/UserRights.h"
 
 #include <array>
@@ -110,8 +111,14 @@ void SaveSortSettings(const std::string& configIni, const SortSettings& settings
 struct SelectedItemInfo {
     bool hasItem = false;
     std::string recNo, author, command, description, preConditions, missedRuns;
+    // "exit 3 at Dec 13, 2026 10:10:48 pm (4 of 5 runs good)": how the last tracked launch ended, with the
+    // item's totals; empty before the first one.
+    std::string lastResult;
     bool zoomEnabled = false, docEnabled = false, customDatesEnabled = false, endRestartsEnabled = false;
+    bool stopEnabled = false; // a run of the item is in progress
 };
+// The panel's last result of the item from its execution log's launch results and the totals of `totals`.
+std::string LastResultText(std::int32_t recNo, const TSchedRecord& totals);
 SelectedItemInfo ShowSelectedItemInfo(const ScheduleList& list, int index, const TCurrentUser& user);
 
 } // namespace kelvane

@@ -39,6 +39,8 @@ LaunchStatus ParseLaunchStatus(const std::string& text) {
     const std::string_view view(line);
     if (line == "timed out") {
         status.kind = LaunchStatus::Kind::TimedOut;
+    } else if (line == "stopped") {
+        status.kind = LaunchStatus::Kind::Stopped;
     } else if (line == "not started") {
         status.kind = LaunchStatus::Kind::NotStarted;
     } else if (line == "unknown") {
@@ -65,6 +67,25 @@ LaunchStatus ParseLaunchStatus(const std::string& text) {
     if (second.rfind("output ", 0) == 0)
         status.outputBytes = wholeNumber<long long>(std::string_view(second).substr(7)).value_or(-1);
     return status;
+}
+
+bool IsFailedLaunch(const LaunchStatus& status) {
+    using K = LaunchStatus::Kind;
+    return status.kind != K::None && status.kind != K::Stopped && !(status.kind == K::Exited && status.number == 0);
+}
+
+LaunchStatus ReadLaunchStatus(const std::string& executionLogPath, const std::string& launchName) {
+    if (launchName.empty() || launchName.find('/') != std::string::npos || launchName[0] == '.')
+        return {};
+    const std::string file = runfiles::launchResultsFolder(executionLogPath) + "/" + launchName + kLaunchStatusSuffix;
+    std::string text;
+    try {
+        if (!dbf::readFile(file, text))
+            return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    return ParseLaunchStatus(text);
 }
 
 LaunchResults::LaunchResults(const std::string& executionLogPath)
@@ -110,6 +131,13 @@ std::optional<std::string> LaunchResults::output(std::size_t line) const {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
+}
+
+std::optional<std::pair<std::size_t, LaunchStatus>> LaunchResults::lastResult() const {
+    for (std::size_t i = m_lines.size(); i-- > 0;)
+        if (LaunchStatus s = status(i); s.kind != LaunchStatus::Kind::None)
+            return std::make_pair(i, s);
+    return std::nullopt;
 }
 
 std::vector<std::size_t> LaunchResults::linesOfLaunch(const std::string& launchRequestId, int launchNumber) const {

@@ -5,6 +5,7 @@
 #include "MORApolloHelpers.h"
 #include "RunFiles.h"
 #include "dbf/FileIo.h"
+#include "logs/LaunchResults.h"
 #include "logs/ListExport.h"
 #include "logs/RunLogReport1.h"
 #include "settings/DisplayFormats.h"
@@ -359,6 +360,18 @@ RunLogRows AttemptedRowsFromLog(const std::string& logText) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<std::string> AttemptedResults(std::int32_t recNo) {
+    const LaunchResults results(RunLogFilePath(recNo));
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < results.lines().size(); ++i)
+        texts.push_back(results.status(i).text);
+    return texts;
+}
+
+std::optional<std::string> AttemptedOutput(std::int32_t recNo, std::size_t row) {
+    return LaunchResults(RunLogFilePath(recNo)).output(row);
 }
 
 RunLogRows RunLogPageRows(RunLogPage page, std::int32_t recNo) {

@@ -60,6 +60,14 @@ RunLogRows RunLogPageRows(RunLogPage page, std::int32_t recNo);
 // The Invocations Attempted rows of an execution log's text: one per line holding a field separator.
 RunLogRows AttemptedRowsFromLog(const std::string& logText);
 
+// How each launch of the item's execution log ended, in the order of the Invocations Attempted rows: the
+// recorded status ("exit 3", "timed out", ...), or "" when none was recorded (an untracked launch, one still
+// running, or one logged before results were kept).
+std::vector<std::string> AttemptedResults(std::int32_t recNo);
+// What the launch of Invocations Attempted row `row` (from 0) wrote, its last 64 KiB; nullopt when nothing
+// was kept for it.
+std::optional<std::string> AttemptedOutput(std::int32_t recNo, std::size_t row);
+
 // "Current Settings For Scheduled Item": label and value, in display order.
 std::vector<std::pair<std::string, std::string>> RunLogItemSettings(std::int32_t recNo);
 

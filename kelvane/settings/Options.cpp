@@ -13,6 +13,7 @@ OptionsForm OptionsFormFrom(const TRecSchedOptions& o) {
     f.startMinimized = o.StartSchedMinimized == "Y";
     f.startInStealth = o.StartInStealth == "Y";
     f.exitConfirm = o.SchedExitConfirm == "Y";
+    f.notifyRunProblems = o.NotifyRunProblems == "Y";
     f.nextRunIndex = o.NextRunDisplayOption;
     f.clockIndex = o.DateAndClockDisplayOption;
     return f;
@@ -39,6 +40,7 @@ TRecSchedOptions OptionsRecordFrom(const OptionsForm& f, const TCurrentUser& use
     o.StartSchedMinimized = yn(f.startMinimized);
     o.StartInStealth = yn(f.startInStealth);
     o.SchedulerRunAtPCStartup = f.runAtPCStartup ? "TRUE" : "FALSE";
+    o.NotifyRunProblems = yn(f.notifyRunProblems);
     o.NextRunDisplayOption = f.nextRunIndex;
     o.DateAndClockDisplayOption = f.clockIndex;
     o.L234I = user.userId;

@@ -13,7 +13,7 @@ namespace kelvane {
 // What the dialog's boxes and lists show.
 struct OptionsForm {
     bool runAtPCStartup = false, skipLogin = false, startLocked = false, startMinimized = false, startInStealth = false,
-         exitConfirm = false;
+         exitConfirm = false, notifyRunProblems = false;
     int nextRunIndex = 3, clockIndex = 3; // positions in the two lists; 14 is the clock list's empty entry
 
     bool operator==(const OptionsForm&) const = default;

@@ -143,6 +143,8 @@ TRecSchedOptions GetOptions() {
             o.SchedulerRunAtPCStartup = value;
         else if (item == "PCOperationRunAtPCStartup")
             o.PCOperationRunAtPCStartup = value;
+        else if (item == "NotifyRunProblems")
+            o.NotifyRunProblems = value;
         else if (item == "L234I")
             o.L234I = value;
         else if (item == "L234P")
@@ -166,7 +168,8 @@ void PutOptions(const TRecSchedOptions& o) {
                            {"StartInStealth", o.StartInStealth},
                            {"L234I", o.L234I},
                            {"L234P", o.L234P},
-                           {"SchedulerRunAtPCStartup", o.SchedulerRunAtPCStartup}});
+                           {"SchedulerRunAtPCStartup", o.SchedulerRunAtPCStartup},
+                           {"NotifyRunProblems", o.NotifyRunProblems}});
 }
 
 } // namespace kelvane

@@ -29,6 +29,9 @@ struct TRecSchedOptions {
     std::string StartInStealth = "N";
     std::string SchedulerRunAtPCStartup = "TRUE";
     std::string PCOperationRunAtPCStartup = "TRUE";
+    // "Y": a run that fails, times out or is avoided is told to the user (a desktop notification, or a line
+    // on standard error in service mode).
+    std::string NotifyRunProblems = "N";
     std::string L234I; // user id of the last login
     std::string L234P; // hash of the last login's password, never the password
     int NextRunDisplayOption = 3;

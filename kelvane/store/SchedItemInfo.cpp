@@ -16,17 +16,6 @@ namespace kelvane {
 
 namespace {} // namespace
 
-bool SeekItemRow(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead) {
-    for (; !t.eof(); t.skip()) {
-        const auto n = static_cast<std::int32_t>(t.getInteger("REC_NO"));
-        if (lastRead)
-            *lastRead = n;
-        if (n > 0 && n == recNo)
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
 void readColumns(std::int32_t recNo, TSchedRecord& record, std::initializer_list<const char*> columns) {
@@ -61,7 +50,8 @@ void SchedItemGet(std::int32_t recNo, TSchedRecord& record) {
 
 void SchedItemGetDisplayInfo(std::int32_t recNo, TSchedRecord& record) {
     readColumns(recNo, record,
-                {"COMMAND", "DESC", "AUTHOR", "DOCUMENT", "PREC_EXIST", "INFINSTART", "INCLDTLIST", "RESTARTS"});
+                {"COMMAND", "DESC", "AUTHOR", "DOCUMENT", "PREC_EXIST", "INFINSTART", "INCLDTLIST", "RESTARTS",
+                 "TTL_EXECS", "TTL_GOOD", "TTL_ERRS"});
 }
 
 void SchedItemGetLogInfo(std::int32_t recNo, TSchedRecord& record) {

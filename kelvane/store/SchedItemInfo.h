@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MORApolloHelpers.h"
 #include "SchedRecord.h"
 
 #include <string>
@@ -37,10 +38,6 @@ void SchedItemDelete(std::int32_t recNo);
 
 // The item's e-mail definition files under Database/EMail, deleted where they exist.
 void DeleteEmailDefinitionFiles(std::int32_t recNo);
-
-// Moves an open ScheduleTable from its current row to the item's row; false at the end of the table.
-// Rows whose REC_NO is not above 0 never match. `lastRead` receives every number read on the way.
-bool SeekItemRow(dbf::Table& table, std::int32_t recNo, std::int32_t* lastRead = nullptr);
 
 // Whether an item with this number exists.
 bool SchedItemExists(std::int32_t recNo);

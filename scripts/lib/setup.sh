@@ -10,7 +10,7 @@ KELVANE_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     faketime python3 python3-dbfread xvfb xauth fonts-dejavu-core locales util-linux
-    cups-client xdg-utils alsa-utils
+    cups-client xdg-utils alsa-utils libnotify-bin
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

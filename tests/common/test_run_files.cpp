@@ -68,3 +68,56 @@ TEST(RunFiles, ExecutionLogLines) {
     EXPECT_EQ(executionLogField(line, 29), "62");
     EXPECT_EQ(executionLogField(executionLogStartPart(start), 25), "") << "a launch not ended yet";
 }
+
+TEST(RunFiles, LaunchEndedMessages) {
+    for (const auto& [recNo, name] : {std::pair<int, std::string>{7, "7_SRID-2026-12-13_09-00-00_1"},
+                                      {7, "7_SRID-2026-12-13_09-00-00_0-2"},
+                                      {2147483647, "JOB_12"}}) {
+        SCOPED_TRACE(name);
+        const std::string line = launchEndedMessage(recNo, name);
+        EXPECT_EQ(line, "launch-ended " + std::to_string(recNo) + " " + name);
+        int readNo = 0;
+        std::string readName;
+        ASSERT_TRUE(parseLaunchEndedMessage(line, readNo, readName));
+        EXPECT_EQ(readNo, recNo);
+        EXPECT_EQ(readName, name);
+    }
+
+    // Refused lines leave both parts as they were.
+    const std::string refused[] = {
+        "",
+        "launch-ended",
+        "launch-ended 7",
+        "launch-ended 7 ",
+        "launched 7 x_1",
+        "LAUNCH-ENDED 7 x_1",
+        " launch-ended 7 x_1",
+        "launch-ended  7 x_1",
+        "launch-ended 0 x_1",
+        "launch-ended -7 x_1",
+        "launch-ended 7a x_1",
+        "launch-ended x x_1",
+        "launch-ended 99999999999 x_1",
+        "launch-ended 7 x_1 ",
+        "launch-ended 7 x_1\r",
+        "launch-ended 7 SRID-1",
+        "launch-ended 7 _1",
+        "launch-ended 7 x_",
+        "launch-ended 7 ../x_1",
+        "launch-ended 7 .._1",
+        "launch-ended 7 a/b_1",
+        "launch-ended 7 x_1/..",
+        "launch-ended 7 x_1.status",
+        "launch-ended 7 a b_1",
+        "launch-ended 7 x$y_1",
+        "launch-ended 7 x.y_1",
+    };
+    for (const std::string& line : refused) {
+        SCOPED_TRACE("line \"" + line + "\"");
+        int recNo = -1;
+        std::string name = "unchanged";
+        EXPECT_FALSE(parseLaunchEndedMessage(line, recNo, name));
+        EXPECT_EQ(recNo, -1);
+        EXPECT_EQ(name, "unchanged");
+    }
+}

@@ -1,12 +1,15 @@
 // One run of an item through MORKelvaneLaunchAndWait: restarts and their stop rules, the time limit, the
-// execution log's two parts, the simple list of programs, and the status and output kept for each launch.
+// execution log's two parts, the simple list of programs, the status and output kept for each launch, and a
+// stop asked for from outside.
 #include "DateTime.h"
 #include "MOR002.h"
 #include "Processes.h"
 #include "RunFiles.h"
+#include "RunStops.h"
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <thread>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
@@ -480,4 +484,133 @@ TEST_F(LaunchAndWaitTest, ALaunchRequestIdThatCouldActAsAPathNamesNoFile) {
     // The id would have led from ExecLogs/7_runs up into the application folder, which is the test's folder.
     for (const auto& entry : fs::recursive_directory_iterator(m_dir.path()))
         EXPECT_EQ(entry.path().filename().string().find("escaped"), std::string::npos) << entry.path();
+}
+
+namespace {
+
+// The test plays the controller of item 7's run: it holds the run around MORKelvaneLaunchAndWait, as the
+// controller does, so that a stop request reaches the run in this process.
+class ControllerRole {
+public:
+    ControllerRole(const std::string& runtimeDir, const std::string& app) : m_app(app) {
+        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        m_hold = ActiveRunHold(app, 7);
+    }
+    ~ControllerRole() {
+        if (m_asker.joinable())
+            m_asker.join();
+        m_hold = ActiveRunHold();
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    ControllerRole(const ControllerRole&) = delete;
+    ControllerRole& operator=(const ControllerRole&) = delete;
+
+    // Asks the run to stop after `delay`, as Stop Run does from kelvane.
+    void requestStopAfter(std::chrono::milliseconds delay) {
+        m_asker = std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            m_asked = RequestRunStop(m_app, 7);
+        });
+    }
+    // How many runs the request reached.
+    int asked() {
+        if (m_asker.joinable())
+            m_asker.join();
+        return m_asked;
+    }
+
+private:
+    std::string m_app;
+    ActiveRunHold m_hold;
+    std::thread m_asker;
+    std::atomic<int> m_asked{-1};
+};
+
+} // namespace
+
+TEST_F(LaunchAndWaitTest, AStopRequestEndsTheRunWithoutRestartsOrTheSimpleList) {
+    const std::string stubborn = script("stubborn.sh", "trap '' TERM\nwhile :; do sleep 1; done");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        const char* status;
+        bool programEnded;
+        double minSeconds, maxSeconds;
+    };
+    const Case cases[] = {
+        {"a program that runs on", {{"PARMS", "sleep 43"}}, "stopped", false, 0.9, 5.0},
+        {"the pause before a restart", {{"PARMS", "quick"}, {"DELAYSECS", "30"}}, "exit 0", true, 0.9, 5.0},
+        // SIGTERM does nothing: SIGKILL follows five seconds later.
+        {"a program that ignores SIGTERM", {{"COMMAND", stubborn}, {"PARMS", ""}}, "stopped", false, 5.5, 15.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearRuns();
+        fs::remove(m_dir.file("job.out"));
+        mark();
+        std::map<std::string, std::string> keys = {{"INFINSTART", "1"}, {"SIMPLER_EX", "1"}};
+        keys.insert(c.keys.begin(), c.keys.end());
+        writeProfile(keys);
+        test::writeText(runfiles::simpleRunList(m_app, 7),
+                        simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), m_job, "",
+                                          m_app, "listed"));
+        ControllerRole controller(m_dir.path(), m_app);
+        controller.requestStopAfter(std::chrono::seconds(1));
+        const double seconds = run();
+        EXPECT_EQ(controller.asked(), 1) << "the run was in progress when asked";
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LT(seconds, c.maxSeconds);
+
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1u) << "no restart after the stop, though the marker is there";
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), '\x01'), 30);
+        EXPECT_EQ(field(lines[0], 10), "1");
+        EXPECT_EQ(field(lines[0], 26), "FALSE") << "a stop is no timeout";
+        const std::string name = "7_SRID-2026-12-13_09-00-00_1";
+        EXPECT_EQ(resultNames(), std::vector<std::string>{name});
+        EXPECT_EQ(statusOf(name), launchStatusText(c.status, 0));
+        EXPECT_EQ(jobOut().find("end") != std::string::npos, c.programEnded);
+        EXPECT_EQ(jobOut().find("listed"), std::string::npos) << "the simple list is not run";
+        EXPECT_FALSE(fs::exists(runfiles::simpleRunList(m_app, 7))) << "nor kept for a later run";
+        EXPECT_TRUE(fs::exists(runfiles::restartMarker(m_app, 7))) << "the marker is not the stop's to remove";
+    }
+    // The program's whole process group is gone, its sleep included.
+    EXPECT_TRUE(test::waitUntil([] { return std::system("pgrep -f '[s]leep 43' >/dev/null") != 0; }, 5000));
+}
+
+TEST_F(LaunchAndWaitTest, AStopDuringTheSimpleListEndsIt) {
+    writeProfile({{"SIMPLER_EX", "1"}});
+    std::string list;
+    for (const char* parameters : {"sleep 44", "second"})
+        list += simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), m_job, "", m_app,
+                                  parameters);
+    test::writeText(runfiles::simpleRunList(m_app, 7), list);
+    ControllerRole controller(m_dir.path(), m_app);
+    controller.requestStopAfter(std::chrono::seconds(1));
+    EXPECT_LT(run(), 10.0);
+    EXPECT_EQ(controller.asked(), 1);
+
+    const std::string id = "7_SRID-2026-12-13_09-00-00";
+    ASSERT_EQ(logLines().size(), 2u) << "the item's launch and the first program of the list";
+    EXPECT_EQ(resultNames(), (std::vector<std::string>{id + "_1", id + "_0-1"}));
+    EXPECT_EQ(statusOf(id + "_1"), launchStatusText("exit 0", 0));
+    EXPECT_EQ(statusOf(id + "_0-1"), launchStatusText("stopped", 0));
+    EXPECT_EQ(jobOut().find("second"), std::string::npos) << "the programs after it are not run";
+    EXPECT_FALSE(fs::exists(runfiles::simpleRunList(m_app, 7)));
+}
+
+TEST_F(LaunchAndWaitTest, AStopRequestedBeforeTheRunLaunchesNothing) {
+    mark();
+    writeProfile({{"INFINSTART", "1"}, {"SIMPLER_EX", "1"}});
+    test::writeText(
+        runfiles::simpleRunList(m_app, 7),
+        simpleRunListLine("7_SRID-2026-12-13_09-00-00", runfiles::executionLog(m_app, 7), m_job, "", m_app, "listed"));
+    ControllerRole controller(m_dir.path(), m_app);
+    ASSERT_EQ(RequestRunStop(m_app, 7), 1);
+    EXPECT_LT(run(), 2.0);
+    EXPECT_EQ(logLines(), std::vector<std::string>{});
+    EXPECT_EQ(jobOut(), "");
+    EXPECT_EQ(resultFiles(), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(runfiles::simpleRunList(m_app, 7)));
+    EXPECT_FALSE(fs::exists(runfiles::profile(m_app, 7))) << "the profile served this run all the same";
 }

@@ -55,4 +55,9 @@ std::string binDir() {
     return dir ? dir : ".";
 }
 
+std::string toolsDir() {
+    const char* dir = std::getenv("KELVANE_TEST_TOOLS");
+    return dir ? dir : ".";
+}
+
 } // namespace kelvane::test

@@ -34,5 +34,6 @@ std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 std::string testData(const std::string& relative); // path under tests/data
 std::string binDir();                              // folder of the built programs
+std::string toolsDir();                            // tests/tools: the recorders that stand in for commands
 
 } // namespace kelvane::test

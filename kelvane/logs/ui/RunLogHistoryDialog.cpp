@@ -6,6 +6,7 @@
 #include "shell/ui/MessageBoxes.h"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -90,6 +92,17 @@ RunLogHistoryDialog::RunLogHistoryDialog(std::int32_t recNo, QWidget* parent) : 
         m_reportButtons[index(page)] = report;
         buttons->addWidget(report);
     }
+    m_outputButton = new QPushButton(QStringLiteral("Show Output"), this);
+    m_outputButton->setObjectName(QStringLiteral("ButtonShowOutput"));
+    m_outputButton->setToolTip(QStringLiteral("Press this button to see what the selected\nlaunch wrote to its "
+                                              "standard output\nand error (its last 64 KiB)."));
+    m_outputButton->setEnabled(false);
+    connect(m_outputButton, &QPushButton::clicked, this, &RunLogHistoryDialog::showOutput);
+    buttons->addWidget(m_outputButton);
+    QTableWidget* attemptedGrid = grid(RunLogPage::Attempted);
+    connect(attemptedGrid, &QTableWidget::itemSelectionChanged, this,
+            [this, attemptedGrid] { m_outputButton->setEnabled(!attemptedGrid->selectedItems().isEmpty()); });
+    connect(attemptedGrid, &QTableWidget::cellDoubleClicked, this, [this] { showOutput(); });
     auto* exportButton = new QPushButton(QStringLiteral("Export"), this);
     exportButton->setObjectName(QStringLiteral("ButtonExport"));
     exportButton->setToolTip(QStringLiteral("Press this button to export the\nlog information into a FoxPro file,\n"
@@ -130,29 +143,85 @@ void RunLogHistoryDialog::loadGrid(RunLogPage page) {
     } catch (const std::exception& e) {
         MessageBoxes::information(this, q(e.what()));
     }
-    grid->setColumnCount(static_cast<int>(columns.size()));
+    // How each launch ended is kept beside the log, not in its view table: the attempted page shows it as a
+    // column of its own.
+    const bool attempted = page == RunLogPage::Attempted;
+    std::vector<std::string> results;
+    if (attempted) {
+        try {
+            results = AttemptedResults(m_recNo);
+        } catch (const std::exception&) {
+        }
+    }
+    const int extra = attempted ? 1 : 0;
+    auto gridColumn = [&](int c) { return attempted && c >= kResultColumn ? c + 1 : c; };
+    grid->setColumnCount(static_cast<int>(columns.size()) + extra);
     grid->setRowCount(static_cast<int>(rows.size()));
     QStringList headings;
     for (const auto& c : columns)
         headings << QString::fromLatin1(c.heading);
+    if (attempted)
+        headings.insert(kResultColumn, QStringLiteral("Result"));
     grid->setHorizontalHeaderLabels(headings);
     for (int c = 0; c < static_cast<int>(columns.size()); ++c)
         if (columns[c].gridWidth > 0)
-            grid->setColumnWidth(c, columns[c].gridWidth);
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+            grid->setColumnWidth(gridColumn(c), columns[c].gridWidth);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            grid->setItem(r, c, new QTableWidgetItem(q(rows[r][c])));
+            grid->setItem(r, gridColumn(c), new QTableWidgetItem(q(rows[r][c])));
+        if (attempted)
+            grid->setItem(r, kResultColumn,
+                          new QTableWidgetItem(r < static_cast<int>(results.size()) ? q(results[r]) : QString()));
+    }
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    // A launch is chosen to see its output; the avoided page has nothing to choose.
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(attempted ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     // The avoided page's taller heading row gives its long headings two lines.
     grid->horizontalHeader()->setFixedHeight(page == RunLogPage::Attempted ? 27 : 41);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter) | Qt::Alignment(Qt::TextWordWrap));
+}
+
+void RunLogHistoryDialog::showOutput() {
+    QTableWidget* attempted = grid(RunLogPage::Attempted);
+    const int row = attempted->currentRow();
+    if (row < 0 || attempted->selectedItems().isEmpty())
+        return;
+    std::optional<std::string> output;
+    try {
+        output = AttemptedOutput(m_recNo, static_cast<std::size_t>(row));
+    } catch (const std::exception& e) {
+        MessageBoxes::information(this, q(e.what()));
+        return;
+    }
+    if (!output) {
+        MessageBoxes::information(this, QStringLiteral("No output was kept for this launch: it was not tracked, or "
+                                                       "it was logged before Kelvane kept the output of runs."));
+        return;
+    }
+    QDialog viewer(this);
+    viewer.setObjectName(QStringLiteral("LaunchOutput"));
+    viewer.setWindowTitle(QStringLiteral("Output Of The Launch At ") + attempted->item(row, 0)->text());
+    auto* layout = new QVBoxLayout(&viewer);
+    auto* text = new QPlainTextEdit(&viewer);
+    text->setObjectName(QStringLiteral("OutputText"));
+    text->setReadOnly(true);
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text->setPlainText(output->empty() ? QStringLiteral("(The launch wrote nothing.)") : QString::fromUtf8(*output));
+    layout->addWidget(text);
+    auto* close = new QPushButton(QStringLiteral("Close"), &viewer);
+    close->setObjectName(QStringLiteral("ButtonCloseOutput"));
+    connect(close, &QPushButton::clicked, &viewer, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    viewer.resize(760, 480);
+    viewer.exec();
 }
 
 void RunLogHistoryDialog::pageChanged() {
     const RunLogPage page = currentPage();
     m_reportButtons[index(RunLogPage::Attempted)]->setVisible(page == RunLogPage::Attempted);
     m_reportButtons[index(RunLogPage::Avoided)]->setVisible(page == RunLogPage::Avoided);
+    m_outputButton->setVisible(page == RunLogPage::Attempted);
 }
 
 QString RunLogHistoryDialog::reportHtml(const RunLogReport& report) {

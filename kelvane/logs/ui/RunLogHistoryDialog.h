@@ -23,6 +23,8 @@ public:
     explicit RunLogHistoryDialog(std::int32_t recNo, QWidget* parent = nullptr);
 
     QTableWidget* grid(RunLogPage page) const { return m_grids[index(page)]; }
+    // The Invocations Attempted grid shows the view table's columns with "Result" inserted at this place.
+    static constexpr int kResultColumn = 2;
     // The report as the print preview lays it out.
     static QString reportHtml(const RunLogReport& report);
     // Previews lay out (and print) on this printer instead of a new one; nullptr restores that.
@@ -35,12 +37,14 @@ private:
     void pageChanged();
     void previewReport(RunLogPage page);
     void exportPage();
+    void showOutput();
 
     std::int32_t m_recNo;
     std::string m_title;
     QTabWidget* m_tabs = nullptr;
     std::array<QTableWidget*, 2> m_grids{};
     std::array<QPushButton*, 2> m_reportButtons{};
+    QPushButton* m_outputButton = nullptr;
 };
 
 // Creates the view tables anew, shows the item's run log history modally, and deletes the view tables and

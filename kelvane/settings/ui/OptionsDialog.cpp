@@ -21,6 +21,7 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("OptionsDialog"));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("Tabs"));
     m_tabs->setUsesScrollButtons(false); // every page's tab in full
     layout->addWidget(m_tabs);
 
@@ -70,6 +71,18 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
     exitLayout->addStretch();
     m_tabs->addTab(exitPage, QStringLiteral("Kelvane Exit"));
 
+    auto* noticesPage = new QWidget(m_tabs);
+    auto* noticesLayout = new QVBoxLayout(noticesPage);
+    m_notifyBox = box(noticesPage, "Tell me when a scheduled run fails, times out or is avoided", "notifyRunProblems");
+    auto* noticesHint = new QLabel(QStringLiteral("A desktop notification is shown for each such run.  When Kelvane "
+                                                  "runs as a service, the same line goes to its standard error "
+                                                  "(the system journal)."),
+                                   noticesPage);
+    noticesHint->setWordWrap(true);
+    noticesLayout->addWidget(noticesHint);
+    noticesLayout->addStretch();
+    m_tabs->addTab(noticesPage, QStringLiteral("Run Notices"));
+
     connect(m_stealth, &QCheckBox::toggled, this, [this](bool on) {
         OptionsForm f = form();
         SetStartInStealth(f, on);
@@ -106,6 +119,7 @@ OptionsDialog::OptionsDialog(std::string& exitConfirm, QWidget* parent) : QDialo
     m_startMinimized->setChecked(f.startMinimized);
     m_stealth->setChecked(f.startInStealth);
     m_exitConfirmBox->setChecked(f.exitConfirm);
+    m_notifyBox->setChecked(f.notifyRunProblems);
     m_nextRun->setCurrentIndex(f.nextRunIndex >= 0 && f.nextRunIndex < m_nextRun->count() ? f.nextRunIndex : -1);
     m_clock->setCurrentIndex(f.clockIndex >= 0 && f.clockIndex < m_clock->count() ? f.clockIndex : -1);
     m_tabs->setCurrentIndex(1);
@@ -119,6 +133,7 @@ OptionsForm OptionsDialog::form() const {
     f.startMinimized = m_startMinimized->isChecked();
     f.startInStealth = m_stealth->isChecked();
     f.exitConfirm = m_exitConfirmBox->isChecked();
+    f.notifyRunProblems = m_notifyBox->isChecked();
     f.nextRunIndex = m_nextRun->currentIndex();
     f.clockIndex = m_clock->currentIndex();
     return f;

@@ -26,7 +26,7 @@ private:
     QComboBox* m_nextRun = nullptr;
     QComboBox* m_clock = nullptr;
     QCheckBox *m_runAtStartup = nullptr, *m_skipLogin = nullptr, *m_startLocked = nullptr, *m_startMinimized = nullptr,
-              *m_stealth = nullptr, *m_exitConfirmBox = nullptr;
+              *m_stealth = nullptr, *m_exitConfirmBox = nullptr, *m_notifyBox = nullptr;
 };
 
 } // namespace kelvane::ui

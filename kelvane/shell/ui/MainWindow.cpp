@@ -7,6 +7,8 @@
 #include "InstanceChannel.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
+#include "RunFiles.h"
+#include "RunStops.h"
 #include "editor/RestartSettings.h"
 #include "editor/ui/ItemEditor.h"
 #include "engine/ApplicationInfo.h"
@@ -18,6 +20,7 @@
 #include "logs/ListExport.h"
 #include "logs/OperationLog.h"
 #include "logs/OperationRecords.h"
+#include "logs/RunNotices.h"
 #include "logs/ui/ExportDefinitionDialog.h"
 #include "logs/ui/GeneralReportWindow.h"
 #include "logs/ui/OperationInformationDialog.h"
@@ -134,6 +137,9 @@ void MainWindow::buildMenus() {
     m_endRestartsAction =
         itemAction("EndRestartsAction", "End Restarts", "Stop the selected item from restarting after its current run.",
                    &MainWindow::endRestartsOfSelected);
+    m_stopRunAction = itemAction("StopRunAction", "S&top Run",
+                                 "End the running program of the selected item now; it is not restarted.",
+                                 &MainWindow::stopRunOfSelected);
     m_logsAction = itemAction("LogsAction", "View Or Edit Selected Item's &Logs",
                               "Show the runs of the selected item: those that started and those that were avoided.",
                               &MainWindow::logsOfSelected);
@@ -146,7 +152,7 @@ void MainWindow::buildMenus() {
                    &MainWindow::exportList);
     m_actionMenu = menuBar()->addMenu(QStringLiteral("&Action"));
     for (QAction* a : {m_viewAction, m_addAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction,
-                       m_docAction, m_logsAction})
+                       m_docAction, m_logsAction, m_stopRunAction})
         m_actionMenu->addAction(a);
     m_actionMenu->addSeparator();
     m_actionMenu->addAction(m_printAction);
@@ -205,6 +211,7 @@ void MainWindow::buildMenus() {
     addTool(QStringLiteral("Logs"), m_logsAction);
     addTool(QStringLiteral("Print"), m_printAction);
     addTool(QStringLiteral("End Restarts"), m_endRestartsAction, true);
+    addTool(QStringLiteral("Stop Run"), m_stopRunAction);
     m_toolBar->addSeparator();
     QAction* sortTool = addTool(QStringLiteral("Sort"), sortAction);
     sortTool->setToolTip(QStringLiteral("Define the order of the scheduled items in the list."));
@@ -299,6 +306,10 @@ void MainWindow::buildCentralArea() {
     m_endRestartsButton = new QPushButton(QStringLiteral("End Restarts"), panel);
     m_endRestartsButton->setToolTip(m_endRestartsAction->toolTip());
     connect(m_endRestartsButton, &QPushButton::clicked, this, &MainWindow::endRestartsOfSelected);
+    m_stopRunButton = new QPushButton(QStringLiteral("Stop Run"), panel);
+    m_stopRunButton->setObjectName(QStringLiteral("ButtonStopRun"));
+    m_stopRunButton->setToolTip(m_stopRunAction->toolTip());
+    connect(m_stopRunButton, &QPushButton::clicked, this, &MainWindow::stopRunOfSelected);
     auto* descriptionRow = new QHBoxLayout;
     descriptionRow->addWidget(m_description, 1);
     descriptionRow->addWidget(m_zoomButton, 0, Qt::AlignTop);
@@ -309,6 +320,7 @@ void MainWindow::buildCentralArea() {
     buttonsRow->addWidget(m_docButton);
     buttonsRow->addWidget(m_customDatesButton);
     buttonsRow->addWidget(m_endRestartsButton);
+    buttonsRow->addWidget(m_stopRunButton);
     form->addRow(QStringLiteral("Rec No:"), m_recNo);
     form->addRow(QStringLiteral("Author:"), m_author);
     form->addRow(QStringLiteral("Command:"), m_command);
@@ -319,6 +331,11 @@ void MainWindow::buildCentralArea() {
     m_missedRuns->setToolTip(QStringLiteral("Runs of the item that never started: the PC was off or asleep, or "
                                             "Kelvane was not running."));
     form->addRow(QStringLiteral("Missed Runs:"), m_missedRuns);
+    m_lastResult = new QLabel(panel);
+    m_lastResult->setObjectName(QStringLiteral("LabelLastResult"));
+    m_lastResult->setToolTip(QStringLiteral("How the item's last tracked run ended, and how many of its runs "
+                                            "ended well (exit status 0)."));
+    form->addRow(QStringLiteral("Last Result:"), m_lastResult);
     layout->addWidget(panel);
     setCentralWidget(central);
 
@@ -491,8 +508,8 @@ void MainWindow::onDueCheckMessage() {
     m_checkBusy = true;
     try {
         updateClock();
-        const DueCheckResult result = RunDueCheck(m_list, m_dueCheck, Now(), UnixNow(),
-                                                  [](std::int32_t recNo) { LaunchController(recNo, false); });
+        const DueCheckResult result =
+            RunDueCheck(m_list, m_dueCheck, Now(), UnixNow(), [this](std::int32_t recNo) { launchDue(recNo); });
         if (result.refresh.tableUnavailable)
             tableUnavailable();
         else if (result.reloaded)
@@ -502,7 +519,48 @@ void MainWindow::onDueCheckMessage() {
     } catch (...) {
         // a failed check is tried again ten seconds later
     }
+    updateStopRun();
     m_checkBusy = false;
+}
+
+// Runs start and end without the window knowing: Stop Run follows at each check.
+void MainWindow::updateStopRun() {
+    bool running = false;
+    if (const int index = selectedEntry(); index > 0 && m_list.entry(index).recNo > 0) {
+        try {
+            running = ActiveRunCount(AppDir(), m_list.entry(index).recNo) > 0;
+        } catch (const std::exception&) {
+        }
+    }
+    m_stopRunAction->setEnabled(running);
+    m_stopRunButton->setEnabled(running);
+}
+
+void MainWindow::launchDue(std::int32_t recNo) {
+    LaunchCheckReport report;
+    bool running = false;
+    const bool missingController = LaunchController(recNo, false, &report, &running) != 0;
+    if (!running && (missingController || !report.ok)) {
+        if (missingController)
+            report.reasons.emplace_back("its controller program is missing");
+        TSchedRecord record;
+        try {
+            SchedItemGet(recNo, record);
+        } catch (const std::exception&) {
+        }
+        SendRunNotice(AvoidedRunNotice(recNo, record.TITLE, report), m_serviceMode);
+    }
+}
+
+bool MainWindow::launchEnded(const std::string& line) {
+    int recNo = 0;
+    std::string launch;
+    if (!parseLaunchEndedMessage(line, recNo, launch))
+        return false;
+    // A run's program has ended: the user hears of a failure; the panel shows the result.
+    if (const auto notice = LaunchProblemNotice(recNo, launch))
+        SendRunNotice(*notice, m_serviceMode);
+    return true;
 }
 
 void MainWindow::onSocketActivated() {
@@ -530,6 +588,8 @@ void MainWindow::handleMessage(const QString& line) {
         onDueCheckMessage();
     } else if (line == QLatin1String("2029")) {
         showMinimized();
+    } else if (launchEnded(line.toStdString())) {
+        showSelectedItemInfo();
     } else if (line.toStdString() == OptionsChangedMessage()) {
         // Changed by kelvanectl: the formats and the exit question take effect now, as after the dialog.
         try {
@@ -654,6 +714,7 @@ void MainWindow::showSelectedItemInfo() {
     m_description->setPlainText(q(info.description));
     m_preConditions->setText(q(info.preConditions));
     m_missedRuns->setText(q(info.missedRuns));
+    m_lastResult->setText(q(info.lastResult));
     m_zoomButton->setEnabled(info.zoomEnabled);
     for (QAction* a : {m_viewAction, m_runAction, m_deleteAction, m_suspendAction, m_duplicateAction, m_logsAction})
         a->setEnabled(info.hasItem);
@@ -662,6 +723,8 @@ void MainWindow::showSelectedItemInfo() {
     m_customDatesButton->setEnabled(info.customDatesEnabled);
     m_endRestartsAction->setEnabled(info.endRestartsEnabled);
     m_endRestartsButton->setEnabled(info.endRestartsEnabled);
+    m_stopRunAction->setEnabled(info.stopEnabled);
+    m_stopRunButton->setEnabled(info.stopEnabled);
 }
 
 void MainWindow::showGridMenu(const QPoint& position) {
@@ -675,7 +738,8 @@ void MainWindow::showGridMenu(const QPoint& position) {
     auto* suspend = menu.addAction(QStringLiteral("Suspe&nd"));
     suspend->setEnabled(m_suspendAction->isEnabled());
     connect(suspend, &QAction::triggered, m_suspendAction, &QAction::trigger);
-    for (QAction* a : {m_deleteAction, m_duplicateAction, m_docAction, m_logsAction, m_endRestartsAction})
+    for (QAction* a :
+         {m_deleteAction, m_duplicateAction, m_docAction, m_logsAction, m_endRestartsAction, m_stopRunAction})
         menu.addAction(a);
     menu.exec(m_grid->viewport()->mapToGlobal(position));
 }
@@ -899,6 +963,38 @@ void MainWindow::endRestartsOfSelected() {
     } else {
         MessageBoxes::information(this, QString::fromLatin1(kRestartsNotEnded));
     }
+}
+
+void MainWindow::stopRunOfSelected() {
+    const int index = selectedEntry();
+    if (!index) {
+        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::Test)));
+        return;
+    }
+    const std::int32_t recNo = m_list.entry(index).recNo;
+    std::string author;
+    try {
+        SchedItemGetAuthor(recNo, author);
+    } catch (const std::exception&) {
+    }
+    // Whoever may start an item may stop it.
+    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::Test, author)) {
+        MessageBoxes::information(this, q(*refusal));
+        return;
+    }
+    if (MessageBoxes::question(this, QStringLiteral("Kelvane"), QString::fromLatin1(kStopRunQuestion)) !=
+        MessageBoxes::Yes)
+        return;
+    StopRunOutcome outcome;
+    try {
+        // A short wait: most programs end at once on SIGTERM; the window does not wait for the others.
+        outcome = StopItemRun(recNo, CurrentUser().userId, std::chrono::milliseconds(1500));
+    } catch (const std::exception& e) {
+        commandFailed("stopped", e);
+        return;
+    }
+    showSelectedItemInfo();
+    MessageBoxes::information(this, q(StopRunMessage(recNo, outcome)));
 }
 
 void MainWindow::toggleStealth() {

@@ -72,6 +72,10 @@ public:
     void documentationOfSelected();
     void runSelected();
     void endRestartsOfSelected();
+    void stopRunOfSelected();
+    void launchDue(std::int32_t recNo);
+    void updateStopRun();
+    bool launchEnded(const std::string& line);
     // After any change of the list: repaint the grid and refill the information panel.
     void listChanged();
 
@@ -149,6 +153,7 @@ private:
     QTimer* m_timer = nullptr;
     QAction* m_logsAction = nullptr;
     QLabel* m_missedRuns = nullptr;
+    QLabel* m_lastResult = nullptr;
     QAction* m_printAction = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_administrationMenu = nullptr;
@@ -172,10 +177,12 @@ private:
     QAction* m_addAction = nullptr;
     QAction* m_viewAction = nullptr;
     QAction* m_endRestartsAction = nullptr;
+    QAction* m_stopRunAction = nullptr;
     QPushButton* m_zoomButton = nullptr;
     QPushButton* m_docButton = nullptr;
     QPushButton* m_customDatesButton = nullptr;
     QPushButton* m_endRestartsButton = nullptr;
+    QPushButton* m_stopRunButton = nullptr;
     std::string m_panelDescription;
     QLabel* m_clock = nullptr;
     QLabel* m_account = nullptr;

@@ -4,6 +4,9 @@
 #include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "MainWindowDriver.h"
+#include "RunFiles.h"
+#include "RunStops.h"
+#include "RuntimeDir.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
 #include "WindowShots.h"
@@ -16,6 +19,7 @@
 #include "users/UserRights.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
@@ -268,6 +272,64 @@ private slots:
         clickTool(*window, "ToolEndRestarts");
         QCOMPARE(MessageBoxes::shown().last(), QString::fromLatin1(kRestartsEnded));
         QVERIFY(!RestartMarkerExists(5));
+    }
+
+    void stopRunEndsTheProgramOfTheClickedItemAndThePanelShowsItsLastResult() {
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_dir->path()));
+        // Item 1 ran four times, the last one failing, and is running again: a process holds its run the way
+        // a controller does, and ends when asked to stop.
+        TSchedRecord r;
+        SchedItemGet(1, r);
+        const std::string log = runfiles::executionLog(AppDir(), 1);
+        std::array<std::string, 24> start{};
+        start[1] = "1_SRID-2026-12-13_09-00-00";
+        start[2] = "Dec 13, 2026 09:00:00 am";
+        start[9] = "1";
+        test::writeText(log, executionLogStartPart(start) +
+                                 executionLogEndPart({"Dec 13, 2026 09:00:02 am", "FALSE", "FALSE", "0", "2"}));
+        fs::create_directories(runfiles::launchResultsFolder(log));
+        test::writeText(runfiles::launchResultsFolder(log) + "/1_SRID-2026-12-13_09-00-00_1.status",
+                        launchStatusText("exit 3", 0));
+        TMOR_Apollo handle(ScheduleTablePath(), 0);
+        TableOpen(handle);
+        SeekItemRow(handle.table(), 1);
+        handle.table().edit();
+        handle.table().replaceInteger("TTL_EXECS", 4);
+        handle.table().replaceInteger("TTL_GOOD", 3);
+        handle.table().commit();
+        TableClose(handle);
+
+        const QString runs = QString::fromStdString(runtimeDirFor(AppDir()) + "/runs");
+        QVERIFY(QDir().mkpath(runs));
+        const QString held = runs + QStringLiteral("/1-424242");
+        QProcess controller;
+        controller.start(QStringLiteral("flock"),
+                         {held, QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("while [ ! -e \"$0.stop\" ]; do sleep 0.05; done"), held});
+        QVERIFY(controller.waitForStarted());
+        QTRY_COMPARE(ActiveRunCount(AppDir(), 1), 1);
+
+        auto window = shown();
+        QVERIFY(window);
+        clickItem(*window, 2);
+        QVERIFY(!enabled(*window, "StopRunAction")); // item 2 is not running
+        clickItem(*window, 1);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("LabelLastResult"))->text(),
+                 QStringLiteral("exit 3 at Dec 13, 2026 09:00:00 am (3 of 4 runs good)"));
+        QVERIFY(enabled(*window, "StopRunAction"));
+        test::saveScreenshot(*window, "main_window_running_item");
+
+        MessageBoxes::queueAnswer(MessageBoxes::No);
+        clickTool(*window, "ToolStopRun");
+        QCOMPARE(controller.state(), QProcess::Running); // not stopped without a Yes
+        MessageBoxes::queueAnswer(MessageBoxes::Yes);
+        clickTool(*window, "ToolStopRun");
+        QVERIFY(controller.waitForFinished(5000));
+        QCOMPARE(MessageBoxes::shown().last(), QStringLiteral("The run of item 1 was stopped."));
+        QVERIFY(!enabled(*window, "StopRunAction"));
+        QVERIFY(test::readText(OpLogPath()).find("Item 1: 1 run asked to stop by user Administrator") !=
+                std::string::npos);
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void commandsOnALockedTableSayWhyAndKeepTheList() {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -54,7 +55,7 @@ TSchedRecord item(std::int32_t recNo, const std::string& title) {
     return r;
 }
 
-std::string launch(const std::string& launchTime, bool finished) {
+std::string launch(const std::string& launchTime, bool finished, const char* number) {
     const std::string start = executionLogStartPart({"NA",
                                                      "3_SRID-2026-03-01_09-00-00",
                                                      launchTime,
@@ -64,7 +65,7 @@ std::string launch(const std::string& launchTime, bool finished) {
                                                      "-v",
                                                      "60000",
                                                      "1",
-                                                     "1",
+                                                     number,
                                                      "Feb 01, 2026 08:00:00 am",
                                                      "Feb 02, 2026 08:00:00 am",
                                                      "",
@@ -115,7 +116,12 @@ private slots:
         test::insertScheduleRow(item(3, "Nightly Backup"));
         test::insertScheduleRow(item(5, "Never ran"));
         test::writeText(runfiles::executionLog(app, 3),
-                        launch("Mar 01, 2026 09:00:00 am", true) + launch("Mar 01, 2026 10:00:00 am", false));
+                        launch("Mar 01, 2026 09:00:00 am", true, "1") + launch("Mar 01, 2026 10:00:00 am", false, "2"));
+        // The first launch failed and left what it wrote; the second is still running.
+        const std::string results = runfiles::launchResultsFolder(runfiles::executionLog(app, 3));
+        fs::create_directories(results);
+        test::writeText(results + "/3_SRID-2026-03-01_09-00-00_1.status", launchStatusText("exit 3", 10));
+        test::writeText(results + "/3_SRID-2026-03-01_09-00-00_1.out", "disk full\n");
         LaunchCheckReport avoided;
         avoided.ok = false;
         avoided.commandFound = avoided.workingFolderFound = true;
@@ -149,13 +155,17 @@ private slots:
                 QCOMPARE(tabs->currentIndex(), 0);
                 auto* attempted = child<QTableWidget>(d, "GridAttempted");
                 QCOMPARE(attempted->rowCount(), 2);
-                QCOMPARE(attempted->columnCount(), 28);
+                QCOMPARE(attempted->columnCount(), 29);
                 QCOMPARE(attempted->horizontalHeaderItem(0)->text(), QStringLiteral("Launch Time"));
-                QCOMPARE(attempted->horizontalHeaderItem(27)->text(), QStringLiteral("Restart Stop Date Used"));
+                QCOMPARE(attempted->horizontalHeaderItem(2)->text(), QStringLiteral("Result"));
+                QCOMPARE(attempted->horizontalHeaderItem(28)->text(), QStringLiteral("Restart Stop Date Used"));
                 QCOMPARE(attempted->item(0, 0)->text(), QStringLiteral("Mar 01, 2026 09:00:00 am"));
                 QCOMPARE(attempted->item(0, 1)->text(), QStringLiteral("Mar 01, 2026 09:01:05 am"));
-                QCOMPARE(attempted->item(1, 1)->text(), QString()); // still running
-                QCOMPARE(attempted->columnWidth(6), 300);
+                QCOMPARE(attempted->item(0, 2)->text(), QStringLiteral("exit 3"));
+                QCOMPARE(attempted->item(0, 3)->text(), QStringLiteral("1")); // elapsed minutes
+                QCOMPARE(attempted->item(1, 1)->text(), QString());           // still running
+                QCOMPARE(attempted->item(1, 2)->text(), QString());
+                QCOMPARE(attempted->columnWidth(7), 300);
                 QTRY_COMPARE(attempted->horizontalHeader()->height(), 27);
                 QCOMPARE(attempted->editTriggers(), QAbstractItemView::NoEditTriggers);
                 QVERIFY(child<QPushButton>(d, "ButtonReportAttempted")->isVisible());
@@ -188,6 +198,35 @@ private slots:
         for (const auto& path : viewFiles())
             QVERIFY2(!fs::exists(path), path.c_str());
         QVERIFY(fs::exists(runfiles::executionLog(AppDir(), 3)));
+    }
+
+    void theOutputOfAChosenLaunchIsShownOnRequest() {
+        bool shown = false;
+        QVERIFY(test::whileModal(
+            [&](QDialog& d) {
+                auto* attempted = child<QTableWidget>(d, "GridAttempted");
+                auto* show = child<QPushButton>(d, "ButtonShowOutput");
+                QVERIFY(show->isVisible());
+                QVERIFY(!show->isEnabled()); // no launch chosen yet
+                const QRect cell = attempted->visualRect(attempted->model()->index(0, 4));
+                QTest::mouseClick(attempted->viewport(), Qt::LeftButton, {}, cell.center());
+                QVERIFY(show->isEnabled());
+                QVERIFY(test::whileModal(
+                    [&](QDialog& viewer) {
+                        QCOMPARE(viewer.objectName(), QStringLiteral("LaunchOutput"));
+                        QCOMPARE(child<QPlainTextEdit>(viewer, "OutputText")->toPlainText(),
+                                 QStringLiteral("disk full\n"));
+                        test::saveScreenshot(viewer, "run_log_launch_output");
+                        clickButton(viewer, "ButtonCloseOutput");
+                        shown = true;
+                    },
+                    [&] { QTest::mouseClick(show, Qt::LeftButton); }));
+                test::clickTab(d, QStringLiteral("Invocations Avoided"));
+                QVERIFY(!show->isVisible()); // avoided runs wrote nothing
+                clickButton(d, "ButtonClose");
+            },
+            [] { ui::ShowRunLogHistory(3, nullptr); }));
+        QVERIFY(shown);
     }
 
     void anItemThatNeverRanShowsEmptyPages() {

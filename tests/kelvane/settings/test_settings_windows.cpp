@@ -5,6 +5,7 @@
 #include "MORApolloHelpers.h"
 #include "ScheduleRows.h"
 #include "TestSupport.h"
+#include "WidgetDriver.h"
 #include "WindowShots.h"
 #include "settings/DisplayFormats.h"
 #include "settings/ui/OptionsDialog.h"
@@ -135,6 +136,29 @@ private slots:
         box(cancelled, "startLocked")->setChecked(false);
         cancelled.reject();
         QCOMPARE(GetOptions().StartSchedInLockedMode, std::string("Y"));
+    }
+
+    void runNoticesAreChosenOnTheirOwnPage() {
+        std::string exitConfirm = "Y";
+        OptionsDialog dialog(exitConfirm);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        test::clickTab(dialog, QStringLiteral("Run Notices"));
+        auto* notify = test::child<QCheckBox>(dialog, "notifyRunProblems");
+        QVERIFY(!notify->isChecked()); // off until the user asks for them
+        test::click(notify);
+        test::saveScreenshot(dialog, "options-run-notices");
+        test::click(test::child<QPushButton>(dialog, "ok"));
+        QCOMPARE(GetOptions().NotifyRunProblems, std::string("Y"));
+
+        OptionsDialog reopened(exitConfirm);
+        reopened.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reopened));
+        test::clickTab(reopened, QStringLiteral("Run Notices"));
+        QVERIFY(test::child<QCheckBox>(reopened, "notifyRunProblems")->isChecked());
+        test::click(test::child<QCheckBox>(reopened, "notifyRunProblems"));
+        test::click(test::child<QPushButton>(reopened, "ok"));
+        QCOMPARE(GetOptions().NotifyRunProblems, std::string("N"));
     }
 
     void theEmptyClockEntryFallsBackToTheDefaultFormat() {

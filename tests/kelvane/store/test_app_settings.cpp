@@ -11,16 +11,17 @@ using namespace kelvane;
 
 class AppSettingsTest : public test::AppFolderTest {};
 
-TEST_F(AppSettingsTest, AnEmptyTableGivesTheDefaultsAndTheFirstPutAddsTenRows) {
+TEST_F(AppSettingsTest, AnEmptyTableGivesTheDefaultsAndTheFirstPutAddsElevenRows) {
     EXPECT_EQ(GetOptions(), TRecSchedOptions{});
     TRecSchedOptions o;
     o.StartInStealth = "Y";
     o.NextRunDisplayOption = 7;
     o.L234I = "bob";
+    o.NotifyRunProblems = "Y";
     PutOptions(o);
     EXPECT_EQ(GetOptions(), o);
     const std::string table = dump(AppSettingsPath());
-    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 11) << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 12) << table;
     EXPECT_EQ(table.find("PCOperationRunAtPCStartup"), std::string::npos) << "never written";
 }
 

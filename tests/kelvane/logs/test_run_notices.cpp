@@ -1,0 +1,174 @@
+// Telling the user of a run that went wrong: the notice of a launch, its one line, the notification
+// command, and where the notice goes.
+#include "AppFixture.h"
+#include "AppPaths.h"
+#include "Processes.h"
+#include "RunFiles.h"
+#include "logs/LaunchResults.h"
+#include "logs/RunNotices.h"
+#include "store/AppSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+using namespace kelvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kId = "7_SRID-2026-12-13_09-00-00";
+
+class RunNoticesTest : public test::AppFolderTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("KELVANE_NOTIFY_COMMAND");
+        ::unsetenv("KELVANE_RECORDER_LOG");
+        AppFolderTest::TearDown();
+    }
+    std::string results() const { return runfiles::launchResultsFolder(runfiles::executionLog(m_app, 7)); }
+    void writeStatus(const std::string& name, const std::string& status) {
+        fs::create_directories(results());
+        test::writeText(results() + "/" + name + kLaunchStatusSuffix, launchStatusText(status, 12));
+    }
+    // What `action` writes to standard error.
+    std::string standardError(const std::function<void()>& action) {
+        const std::string path = m_dir.file("stderr.txt");
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, 2);
+        ::close(file);
+        action();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        return test::readText(path);
+    }
+};
+
+} // namespace
+
+TEST_F(RunNoticesTest, AFailedLaunchGivesANoticeAndAGoodOrStoppedOneNone) {
+    insertItem(makeItem(7, "Nightly backup"));
+    struct Case {
+        const char* status;
+        const char* ending; // of the summary; nullptr: no notice
+        const char* inBody;
+    };
+    const Case cases[] = {
+        {"exit 0", nullptr, nullptr},
+        {"stopped", nullptr, nullptr},
+        {"not a status", nullptr, nullptr},
+        {"exit 3", "failed", "exit 3"},
+        {"signal 9 (SIGKILL)", "failed", "signal 9 (SIGKILL)"},
+        {"unknown", "failed", "unknown"},
+        {"timed out", "timed out", "time limit"},
+        {"not started", "could not be started", "could not be started"},
+    };
+    const std::string name = kId + "_1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        writeStatus(name, c.status);
+        const std::optional<RunNotice> notice = LaunchProblemNotice(7, name);
+        if (!c.ending) {
+            EXPECT_FALSE(notice.has_value());
+            continue;
+        }
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->summary, std::string("Kelvane: a run of \"Nightly backup\" (item 7) ") + c.ending);
+        EXPECT_NE(notice->body.find(c.inBody), std::string::npos) << notice->body;
+    }
+    writeStatus(name, "exit 3");
+    EXPECT_NE(LaunchProblemNotice(7, name).value().body.find("kelvanectl logs 7"), std::string::npos)
+        << "a failure says where its output is";
+
+    writeStatus(kId + "_0-2", "exit 1");
+    const auto listed = LaunchProblemNotice(7, kId + "_0-2");
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->summary, "Kelvane: a program of the simple list of \"Nightly backup\" (item 7) failed");
+
+    EXPECT_FALSE(LaunchProblemNotice(7, kId + "_2").has_value()) << "nothing recorded";
+    // A name that would lead out of the results folder reads nothing there.
+    test::writeText(m_app + "/ExecLogs/escaped.status", launchStatusText("exit 3", 0));
+    for (const std::string bad : {"../escaped", "", ".", ".."})
+        EXPECT_FALSE(LaunchProblemNotice(7, bad).has_value()) << bad;
+}
+
+TEST_F(RunNoticesTest, AStopRequestedByTheUserIsAStatusOfItsOwnAndNoFailure) {
+    const LaunchStatus stopped = ParseLaunchStatus("stopped\noutput 5\n");
+    EXPECT_EQ(stopped.kind, LaunchStatus::Kind::Stopped);
+    EXPECT_EQ(stopped.text, "stopped");
+    EXPECT_EQ(stopped.outputBytes, 5);
+    EXPECT_FALSE(IsFailedLaunch(stopped));
+    EXPECT_FALSE(IsFailedLaunch(LaunchStatus{})) << "no status is no launch";
+    EXPECT_TRUE(IsFailedLaunch(ParseLaunchStatus("exit 1\n")));
+    writeStatus(kId + "_1", "stopped");
+    EXPECT_EQ(ReadLaunchStatus(runfiles::executionLog(m_app, 7), kId + "_1").kind, LaunchStatus::Kind::Stopped);
+}
+
+TEST_F(RunNoticesTest, TheLineIsOneLineWhateverTheTitleHolds) {
+    const RunNotice notice{"Kelvane: a run of \"Two\nlines\r\x7f\" (item 7) failed", "It ended\twith exit 3."};
+    EXPECT_EQ(RunNoticeLine(notice), "Kelvane: a run of \"Two lines  \" (item 7) failed: It ended with exit 3.");
+}
+
+TEST_F(RunNoticesTest, TheCommandEndsItsOptionsBeforeTheTextsAndEscapesTheBody) {
+    const RunNotice notice{"-rf & <b>", "a & b <i>x</i>\nnext"};
+    const std::vector<std::string> texts = {"--app-name=Kelvane", "--icon=dialog-error", "--", "-rf & <b>",
+                                            "a &amp; b &lt;i&gt;x&lt;/i&gt; next"};
+    struct Case {
+        const char* configured; // nullptr: not set
+        std::vector<std::string> program;
+    };
+    const Case cases[] = {
+        {nullptr, {"notify-send"}},
+        {"", {"notify-send"}},
+        {"\"/opt/my tools/notify\" --urgency=critical", {"/opt/my tools/notify", "--urgency=critical"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured ? c.configured : "(not set)");
+        if (c.configured)
+            ::setenv("KELVANE_NOTIFY_COMMAND", c.configured, 1);
+        else
+            ::unsetenv("KELVANE_NOTIFY_COMMAND");
+        std::vector<std::string> expected = c.program;
+        expected.insert(expected.end(), texts.begin(), texts.end());
+        EXPECT_EQ(RunNoticeCommand(notice), expected);
+    }
+}
+
+TEST_F(RunNoticesTest, TheNoticeGoesOutOnlyWithTheOptionAndThere) {
+    const char* tools = std::getenv("KELVANE_TEST_TOOLS");
+    ASSERT_TRUE(tools) << "the tests run with KELVANE_TEST_TOOLS";
+    const std::string log = m_dir.file("notify.log");
+    ::setenv("KELVANE_NOTIFY_COMMAND", (std::string(tools) + "/record-command").c_str(), 1);
+    ::setenv("KELVANE_RECORDER_LOG", log.c_str(), 1);
+    const RunNotice off{"Kelvane: off", "not sent"};
+    const RunNotice service{"Kelvane: service", "to the journal"};
+    const RunNotice desktop{"Kelvane: a run of \"<x>\" (item 7) failed", "It ended with exit 3 & more."};
+
+    EXPECT_EQ(standardError([&] {
+                  SendRunNotice(off, false);
+                  SendRunNotice(off, true);
+              }),
+              "")
+        << "the option is off by default";
+
+    PutSetting("OPTIONS", "NotifyRunProblems", "Y");
+    EXPECT_EQ(standardError([&] { SendRunNotice(service, true); }), RunNoticeLine(service) + "\n");
+    SendRunNotice(desktop, false);
+    // The command runs apart from this process: its record appears when it has run.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return fs::exists(log) && !test::readText(log).empty() && test::readText(log).back() == '\n'; }, 10000));
+    EXPECT_EQ(test::readText(log), "record-command [--app-name=Kelvane] [--icon=dialog-error] [--] [Kelvane: a run "
+                                   "of \"<x>\" (item 7) failed] [It ended with exit 3 &amp; more.]\n")
+        << "neither the notices without the option nor the one of service mode ran the command";
+
+    ::setenv("KELVANE_NOTIFY_COMMAND", "/no/such/notifier", 1);
+    SendRunNotice(desktop, false);
+    EXPECT_NE(test::readText(OpLogPath()).find("/no/such/notifier could not be started"), std::string::npos);
+}
