@@ -49,8 +49,9 @@ void printHelp(std::ostream& out) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = [] {
         std::vector<Command> list;
-        for (auto group : {installCommands, itemFileCommands, storeCommands, dateCommands, settingsCommands,
-                           engineCommands, reportCommands, launchCommands, userCommands, shellCommands})
+        for (auto group : {installCommands, seedCommands, itemFileCommands, storeCommands, dateCommands,
+                           settingsCommands, engineCommands, calendarCommands, reportCommands, launchCommands,
+                           userCommands, shellCommands, serviceCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;

@@ -48,6 +48,8 @@ const std::vector<Command>& commands();
 
 // Command groups; each lives in its own source file.
 std::vector<Command> installCommands();
+std::vector<Command> seedCommands();
+std::vector<Command> serviceCommands();
 std::vector<Command> storeCommands();
 std::vector<Command> dateCommands();
 std::vector<Command> userCommands();
@@ -56,6 +58,7 @@ std::vector<Command> reportCommands();
 // The schedule list as kelvane keeps it: display formats from the options, sort settings from config.ini.
 ScheduleList PreparedScheduleList();
 std::vector<Command> engineCommands();
+std::vector<Command> calendarCommands();
 std::vector<Command> itemFileCommands();
 std::vector<Command> launchCommands();
 std::vector<Command> settingsCommands();

@@ -20,13 +20,19 @@ namespace kelvane::ctl {
 
 namespace {
 
+// The item, when the logged-in user may start it (and so stop it).
+TSchedRecord itemTheUserMayRun(Context& ctx, std::int32_t recNo) {
+    const TCurrentUser& user = loggedInUser(ctx);
+    TSchedRecord item = existingItem(recNo);
+    if (auto refusal = AccessRefusal(user, ItemCommand::Test, item.AUTHOR))
+        throw CommandError(*refusal);
+    return item;
+}
+
 int runCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord item = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::Test, item.AUTHOR))
-        throw CommandError(*refusal);
+    const TSchedRecord item = itemTheUserMayRun(ctx, recNo);
     LaunchCheckReport report;
     bool running = false;
     if (!PrepareExecProfile(recNo, true, &report, &running)) {
@@ -48,11 +54,8 @@ int runCommand(const Command& self, Context& ctx, const std::vector<std::string>
 int stopCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord item = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::Test, item.AUTHOR))
-        throw CommandError(*refusal);
-    const StopRunOutcome outcome = StopItemRun(recNo, user.userId, std::chrono::seconds(10));
+    const TSchedRecord item = itemTheUserMayRun(ctx, recNo);
+    const StopRunOutcome outcome = StopItemRun(recNo, loggedInUser(ctx).userId, std::chrono::seconds(10));
     if (outcome.asked == 0)
         throw CommandError(StopRunMessage(recNo, outcome));
     ctx.out << StopRunMessage(recNo, outcome) << "\n";

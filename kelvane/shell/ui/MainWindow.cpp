@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AppSecrets.h"
+#include "DocumentationWindow.h"
 #include "HelpWindow.h"
 #include "Hints.h"
 #include "InstanceChannel.h"
@@ -14,6 +15,7 @@
 #include "engine/ApplicationInfo.h"
 #include "engine/ItemCommands.h"
 #include "engine/MissedRuns.h"
+#include "engine/ui/CalendarView.h"
 #include "engine/ui/ItemWindows.h"
 #include "engine/ui/ScheduleListModel.h"
 #include "logs/GeneralReport.h"
@@ -174,6 +176,11 @@ void MainWindow::buildMenus() {
     sortAction->setObjectName(QStringLiteral("SortAction"));
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    auto* calendarAction =
+        tools->addAction(QStringLiteral("Multi-Month &Calendar View"), this, [this] { ShowCalendarView(this); });
+    calendarAction->setObjectName(QStringLiteral("CalendarAction"));
+    calendarAction->setToolTip(QStringLiteral("Show the months to come with the days on which scheduled items run."));
+    tools->addSeparator();
     tools->addAction(QStringLiteral("Activate Screen Saver Now"), this,
                      [] { QProcess::startDetached(QStringLiteral("xdg-screensaver"), {QStringLiteral("activate")}); });
     tools->addAction(QStringLiteral("Max Size Moveable Window"), this, &MainWindow::maxSizeMoveableWindow);
@@ -182,9 +189,16 @@ void MainWindow::buildMenus() {
     connect(toolsStealth, &QAction::triggered, this, &MainWindow::toggleStealth);
     tools->addAction(QStringLiteral("&Lock Scheduler"), this, &MainWindow::showLockDialog);
 
+    QMenu* tutorial = menuBar()->addMenu(QStringLiteral("A&nimated Tutorial"));
+    tutorial->setObjectName(QStringLiteral("TutorialMenu"));
+    tutorial->addAction(QStringLiteral("&Getting Started Tutorial"), this, [this] { ShowTutorial(this); })
+        ->setObjectName(QStringLiteral("TutorialAction"));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("Kelvane &Help"), this, [this] { showHelp(QStringLiteral("Contents"), this); });
-    m_lockedMenus = {file, m_actionMenu, m_administrationMenu, info, help, options, tools};
+    // "DocumentationAction" is the selected item's own document.
+    help->addAction(QStringLiteral("Available Kelvane &Documentation"), this, [this] { ShowDocumentationWindow(this); })
+        ->setObjectName(QStringLiteral("DocumentationListAction"));
+    m_lockedMenus = {file, m_actionMenu, m_administrationMenu, info, help, options, tools, tutorial};
 
     m_toolBar = addToolBar(QStringLiteral("Commands"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -210,6 +224,7 @@ void MainWindow::buildMenus() {
     addTool(QStringLiteral("Dup"), m_duplicateAction);
     addTool(QStringLiteral("Logs"), m_logsAction);
     addTool(QStringLiteral("Print"), m_printAction);
+    addTool(QStringLiteral("Calendar"), calendarAction);
     addTool(QStringLiteral("End Restarts"), m_endRestartsAction, true);
     addTool(QStringLiteral("Stop Run"), m_stopRunAction);
     m_toolBar->addSeparator();
@@ -778,11 +793,11 @@ void MainWindow::viewSelected() {
         showSelectedItemInfo();
 }
 
-void MainWindow::logsOfSelected() {
+std::optional<std::int32_t> MainWindow::permittedSelection(ItemCommand command) {
     const int index = selectedEntry();
     if (!index) {
-        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::ViewLogs)));
-        return;
+        MessageBoxes::information(this, q(NoSelectionMessage(command)));
+        return std::nullopt;
     }
     const std::int32_t recNo = m_list.entry(index).recNo;
     std::string author;
@@ -790,11 +805,18 @@ void MainWindow::logsOfSelected() {
         SchedItemGetAuthor(recNo, author);
     } catch (const std::exception&) {
     }
-    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::ViewLogs, author)) {
+    if (auto refusal = AccessRefusal(CurrentUser(), command, author)) {
         MessageBoxes::information(this, q(*refusal));
-        return;
+        return std::nullopt;
     }
-    ShowRunLogHistory(recNo, this);
+    return recNo;
+}
+
+void MainWindow::logsOfSelected() {
+    const auto recNo = permittedSelection(ItemCommand::ViewLogs);
+    if (!recNo)
+        return;
+    ShowRunLogHistory(*recNo, this);
 }
 
 void MainWindow::printItems() {
@@ -908,21 +930,10 @@ void MainWindow::documentationOfSelected() {
 }
 
 void MainWindow::runSelected() {
-    const int index = selectedEntry();
-    if (!index) {
-        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::Test)));
+    const auto selected = permittedSelection(ItemCommand::Test);
+    if (!selected)
         return;
-    }
-    const std::int32_t recNo = m_list.entry(index).recNo;
-    std::string author;
-    try {
-        SchedItemGetAuthor(recNo, author);
-    } catch (const std::exception&) {
-    }
-    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::Test, author)) {
-        MessageBoxes::information(this, q(*refusal));
-        return;
-    }
+    const std::int32_t recNo = *selected;
     LaunchCheckReport report;
     bool running = false;
     try {
@@ -966,22 +977,11 @@ void MainWindow::endRestartsOfSelected() {
 }
 
 void MainWindow::stopRunOfSelected() {
-    const int index = selectedEntry();
-    if (!index) {
-        MessageBoxes::information(this, q(NoSelectionMessage(ItemCommand::Test)));
-        return;
-    }
-    const std::int32_t recNo = m_list.entry(index).recNo;
-    std::string author;
-    try {
-        SchedItemGetAuthor(recNo, author);
-    } catch (const std::exception&) {
-    }
     // Whoever may start an item may stop it.
-    if (auto refusal = AccessRefusal(CurrentUser(), ItemCommand::Test, author)) {
-        MessageBoxes::information(this, q(*refusal));
+    const auto selected = permittedSelection(ItemCommand::Test);
+    if (!selected)
         return;
-    }
+    const std::int32_t recNo = *selected;
     if (MessageBoxes::question(this, QStringLiteral("Kelvane"), QString::fromLatin1(kStopRunQuestion)) !=
         MessageBoxes::Yes)
         return;

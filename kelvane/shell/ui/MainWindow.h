@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -74,6 +75,8 @@ public:
     void endRestartsOfSelected();
     void stopRunOfSelected();
     void launchDue(std::int32_t recNo);
+    // The selected item's number when the user may run `command` on it; otherwise says why, and nullopt.
+    std::optional<std::int32_t> permittedSelection(ItemCommand command);
     void updateStopRun();
     bool launchEnded(const std::string& line);
     // After any change of the list: repaint the grid and refill the information panel.

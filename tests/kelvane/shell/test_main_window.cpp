@@ -64,8 +64,8 @@ private slots:
         QStringList menus;
         for (QAction* a : window->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus,
-                 (QStringList{"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools",
+                                     "A&nimated Tutorial", "&Help"}));
         QCOMPARE(window->clockText(), QStringLiteral("05/31/1998 01:35:07 pm"));
         auto* grid = window->findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
         QVERIFY(grid);

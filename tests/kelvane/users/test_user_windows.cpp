@@ -259,10 +259,11 @@ private slots:
         QCOMPARE(wrong.statusText(), QStringLiteral("Kelvane is currently locked"));
 
         QVERIFY(!window->findChild<QTableView*>("ScheduleGrid")->isEnabled());
-        for (const char* menu : {"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools", "&Help"})
+        for (const char* menu : {"&File", "&Action", "&Administration", "&System Info", "&Options", "&Tools",
+                                 "A&nimated Tutorial", "&Help"})
             QVERIFY2(!menuEnabled(*window, menu), menu);
         for (const char* tool : {"ToolAdd", "ToolView", "ToolRun", "ToolDelete", "ToolSuspend", "ToolDoc", "ToolDup",
-                                 "ToolSort", "ToolHints", "ToolExit", "ToolHelp"})
+                                 "ToolSort", "ToolHints", "ToolExit", "ToolHelp", "ToolCalendar", "ToolStopRun"})
             QVERIFY2(!toolEnabled(*window, tool), tool);
         QVERIFY(toolEnabled(*window, "ToolLock"));
         QVERIFY(toolEnabled(*window, "ToolStealth"));
