@@ -6,11 +6,27 @@
 #include "MessageSink.h"
 #include "dbf/EngineError.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 
 namespace kelvane::ctl {
 
 namespace {
+
+// kelvanectl in an application folder works on that folder; the packaged one (in /usr/lib/kelvane, not an
+// application folder) on the user's folder that the desktop launcher prepares.
+std::string defaultAppDir() {
+    const std::string own = ownProgramDir();
+    std::error_code ec;
+    if (std::filesystem::is_directory(own + "/Database", ec))
+        return own;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/kelvane";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/kelvane";
+}
 
 class StreamSink : public MessageSink {
 public:
@@ -24,7 +40,8 @@ private:
 void printHelp(std::ostream& out) {
     out << "Usage: kelvanectl [--appdir DIR] COMMAND [ARGUMENTS...]\n"
            "Command-line companion of the Kelvane job scheduler.\n\n"
-           "  --appdir DIR          the application folder (default: the folder of kelvanectl)\n"
+           "  --appdir DIR          the application folder (default: the folder of kelvanectl when it is one,\n"
+           "                        else $XDG_DATA_HOME/kelvane, as an installed package keeps it)\n"
            "  --user ID             log in as this user; the password is read from the terminal without\n"
            "                        echo, from --password-file FILE or from KELVANE_PASSWORD\n"
            "  --password-file FILE  a file whose first line is the password\n"
@@ -135,7 +152,7 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
             return 0;
         }
         if (appDir.empty())
-            appDir = ownProgramDir();
+            appDir = defaultAppDir();
         setAppDir(appDir);
         loadAppSecrets(AppDir());
         Context context{AppDir(), out, err, user, passwordFile};

@@ -1,9 +1,12 @@
 #include "AppFolder.h"
+#include "AppPaths.h"
 #include "AppSecrets.h"
 #include "CtlFrame.h"
 #include "IniFile.h"
 #include "TableDump.h"
+#include "store/DatabasePrimer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -23,6 +26,23 @@ int initCommand(const Command& self, Context& ctx, const std::vector<std::string
         ctx.out << "The folder " << dir << " was open to other users; it is now private to you (mode 0700).\n";
     ctx.out << "Application folder " << dir << ": " << report.created.size() << " created, " << report.alreadyPresent
             << " already present, " << report.programs.size() << " program(s) installed\n";
+    // A new settings table starts with the options the installation delivers, as dbseed gives them.
+    if (std::find(report.created.begin(), report.created.end(), "Database/AppSettings.dbf") != report.created.end()) {
+        const std::string previous = AppDir();
+        setAppDir(dir);
+        try {
+            const PrimerResult primed = PrimeAppSettings(dir + "/INITIAL.INI");
+            if (primed.error) {
+                report.problems.push_back(*primed.error);
+                ctx.err << "kelvanectl: " << *primed.error << "\n";
+            } else
+                ctx.out << "Settings primed from INITIAL.INI: " << primed.settings.size() << " values\n";
+        } catch (const std::exception& e) {
+            report.problems.push_back(std::string("The settings could not be primed: ") + e.what());
+            ctx.err << "kelvanectl: " << report.problems.back() << "\n";
+        }
+        setAppDir(previous);
+    }
     return report.problems.empty() ? 0 : 1;
 }
 

@@ -95,8 +95,19 @@ TEST(Kelvanectl, InitMakesAnExistingFolderPrivate) {
         EXPECT_EQ(fs::status(app + file).permissions() & (fs::perms::group_all | fs::perms::others_all),
                   fs::perms::none)
             << file;
+    EXPECT_NE(init.out.find("Settings primed from INITIAL.INI: 21 values"), std::string::npos) << init.out;
+    Result settings = runCtl({"dump", app + "/Database/AppSettings.dbf"});
+    EXPECT_NE(settings.out.find("OPTIONS,L234I,Administrator\n"), std::string::npos) << settings.out;
+
+    // A second run primes nothing: the settings made since stay.
+    Result put =
+        runCtl({"--appdir", app, "--user", "Administrator", "setting", "put", "OPTIONS", "SchedExitConfirm", "N"});
+    ASSERT_EQ(put.status, 0) << put.err;
     Result again = runCtl({"init", app});
     EXPECT_EQ(again.out.find("private"), std::string::npos) << "said only when it changed something";
+    EXPECT_EQ(again.out.find("primed"), std::string::npos) << again.out;
+    EXPECT_NE(runCtl({"dump", app + "/Database/AppSettings.dbf"}).out.find("OPTIONS,SchedExitConfirm,N\n"),
+              std::string::npos);
 }
 
 TEST(Kelvanectl, DumpReadsATableOfAnotherFolderByPath) {
@@ -146,4 +157,20 @@ TEST(Kelvanectl, DatesOnScreenFollowTheUsersLocaleAndFilesDoNot) {
     const Result exported = runProgram("LC_ALL=de_DE.UTF-8 " + ctl + "export 1");
     EXPECT_NE(exported.out.find("O_DAY_TM=10:07\n"), std::string::npos) << exported.out;
     EXPECT_EQ(exported.out.find("Dez"), std::string::npos) << "files stay locale-free";
+}
+
+// kelvanectl outside an application folder (as the package installs it) works on the user's folder.
+TEST(Kelvanectl, WithoutAnApplicationFolderOfItsOwnItUsesTheUsersDataFolder) {
+    test::TempDir dir;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    ASSERT_EQ(runCtl({"init", dir.file("kelvane")}).status, 0);
+    Result listed = runCtl({"--user", "Administrator", "setting", "get", "OPTIONS", "L234I"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "Administrator\n");
+    if (before)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }

@@ -83,6 +83,7 @@ MainWindow::MainWindow(const CommandLine& commandLine, InstanceChannel* channel,
     connect(m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
     buildMenus();
     buildCentralArea();
+    buildTrayIcon();
     resize(1000, 680);
 }
 
@@ -1008,6 +1009,51 @@ void MainWindow::maxSizeMoveableWindow() {
     if (QScreen* s = screen())
         setGeometry(s->availableGeometry()); // the screen beside the panels and task bars
     showNormal();
+}
+
+// The icon in the desktop's tray shows while Kelvane runs visibly; a hidden (stealth) Kelvane hides it too.
+void MainWindow::buildTrayIcon() {
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("kelvane"), QIcon(QStringLiteral(":/icons/kelvane.png")));
+    setWindowIcon(icon);
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(icon, this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(QString::fromLatin1(kApplicationTitle));
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("&Show Kelvane"), this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    menu->addAction(QStringLiteral("&Minimize"), this, &QWidget::showMinimized);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger)
+            return;
+        if (isMinimized()) {
+            showNormal();
+            raise();
+            activateWindow();
+        } else {
+            showMinimized();
+        }
+    });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    if (m_tray && !m_serviceMode)
+        m_tray->show();
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    // A minimised window is still running visibly; only a hidden one takes the icon with it.
+    if (m_tray && !isMinimized())
+        m_tray->hide();
+    QMainWindow::hideEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "shell/ShellRules.h"
 
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -75,6 +76,7 @@ public:
     void endRestartsOfSelected();
     void stopRunOfSelected();
     void launchDue(std::int32_t recNo);
+    void buildTrayIcon();
     // The selected item's number when the user may run `command` on it; otherwise says why, and nullopt.
     std::optional<std::int32_t> permittedSelection(ItemCommand command);
     void updateStopRun();
@@ -99,6 +101,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -142,6 +146,7 @@ private:
 
     SchedulerState m_state = SchedulerState::Starting;
     bool m_serviceMode = false;
+    QSystemTrayIcon* m_tray = nullptr;
     bool m_restartServiceOnExit = false;
     bool m_silentClose = false;
     bool m_startedInStealth = false;
