@@ -37,7 +37,8 @@ protected:
     std::string snapshot() {
         std::string all;
         for (const auto& e : fs::recursive_directory_iterator(m_app)) {
-            if (!e.is_regular_file())
+            // The running scheduler's own record of its last check changes every minute, whoever else starts.
+            if (!e.is_regular_file() || e.path().filename() == "LastDueCheck.txt")
                 continue;
             const auto size = e.file_size();
             all += e.path().string() + " " + std::to_string(size) + " " +
