@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
     InstanceChannel channel(AppDir());
     try {
         if (!channel.acquire()) {
+            // A service start finds the user's Kelvane already running: it must not hide that window, and
+            // the service manager must learn that no service runs.
+            if (line.serviceMode) {
+                std::fprintf(stderr, "kelvane: Kelvane already runs for %s; the service is not started\n",
+                             AppDir().c_str());
+                return 1;
+            }
             InstanceChannel::send(AppDir(), "mor-kelvane");
             return 0;
         }

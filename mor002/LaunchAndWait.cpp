@@ -201,14 +201,19 @@ Ended waitFor(pid_t pid, bool withoutLimit, long long limitMs, LaunchRecord& r) 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(-pid, SIGTERM);
+    // The whole group gets its grace: a member that outlives the program itself is killed with the rest.
     const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool reaped = false;
     while (std::chrono::steady_clock::now() < grace) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return ended;
+        if (!reaped && ::waitpid(pid, nullptr, WNOHANG) == pid)
+            reaped = true;
+        if (reaped && ::kill(-pid, 0) != 0)
+            return ended; // the group is gone
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(-pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    if (!reaped)
+        ::waitpid(pid, nullptr, 0);
     return ended;
 }
 
@@ -315,7 +320,14 @@ void reportLaunch(const LaunchRecord& r, const std::string& status, const std::s
     if (counted) {
         try {
             CountTrackedLaunch(r.recNo, status == "exit 0", r.start);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The run goes on; the operation log says which count is missing.
+            std::string entry = "MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
+                                ": a launch could not be counted in the totals: " + e.what();
+            for (char& c : entry)
+                if (static_cast<unsigned char>(c) < 0x20)
+                    c = ' ';
+            MORStringAppendToFile(OpLogPath().c_str(), entry.c_str());
         }
     }
     if (!launchName.empty())
@@ -344,15 +356,16 @@ void itemRun(LaunchRecord& r) {
             capture.emplace(r.logFile, r.launchRequestId, r.launchNumber, 0);
         const Started started = startProcess(r.command, r.parameters, r.workingDirectory, r.show, !r.track,
                                              capture ? capture->output() : -1);
+        std::string status;
+        const auto launched = std::chrono::steady_clock::now();
         if (r.track) {
             const Ended ended = waitFor(started.pid, r.waitWithoutLimit, r.maxRunMs, r);
             if (ended.timedOut) {
                 r.timedOut = "TRUE";
                 stop = true;
             }
-            const std::string status = statusText(started, ended);
+            status = statusText(started, ended);
             capture->finish(status);
-            reportLaunch(r, status, capture->name(), true);
         }
         if (r.stopRequested())
             stop = true;
@@ -366,13 +379,18 @@ void itemRun(LaunchRecord& r) {
         }
         r.started = false;
         writeEndPart(r);
+        // Counted and told once its log line is complete; a busy table delays neither the line nor its times.
+        if (r.track)
+            reportLaunch(r, status, capture->name(), true);
         if (!r.restartWithoutLimit && r.launchNumber >= r.requestedLaunches)
             stop = true;
         if ((r.restartWithoutLimit || r.requestedLaunches > 0) && !markerExists(r))
             stop = true;
-        // Untracked launches do not wait for their program: without a pause of at least a second a series
-        // would start programs as fast as the machine can.
-        const int pause = r.delaySeconds > 0 ? r.delaySeconds : (!r.track ? 1 : 0);
+        // Untracked launches do not wait for their program, and a tracked one may end at once (a program that
+        // fails at its start): without a pause of at least a second a series would start programs, count them
+        // and report them as fast as the machine can.
+        const bool quick = std::chrono::steady_clock::now() - launched < std::chrono::seconds(1);
+        const int pause = r.delaySeconds > 0 ? r.delaySeconds : (!r.track || quick ? 1 : 0);
         if (pause != 0 && !stop) {
             // The pause ends early when the restarts are ended meanwhile.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(pause);
@@ -440,11 +458,11 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
         const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false, capture.output());
         const std::string status = statusText(started, waitFor(started.pid, true, 0, r));
         capture.finish(status);
-        reportLaunch(r, status, capture.name(), false);
         r.end = Now();
         measureElapsed(r);
         r.started = false;
         writeEndPart(r);
+        reportLaunch(r, status, capture.name(), false);
     }
     ::unlink(path.c_str());
 }

@@ -71,20 +71,26 @@ void ControllerWindow::performRun() {
     const ControllerProfile profile = ReadControllerProfile(m_appDir.toStdString(), m_recNo);
     m_soundGiven = profile.soundGiven();
     const std::string description = ReadDescription(m_appDir.toStdString(), m_recNo, profile.descSize);
-    if (profile.mustConfirm() && !m_prompts.confirmLaunch(this, q(profile.title), q(profile.command), q(description))) {
-        m_soundGiven = false; // nothing plays: the run ends here
-        finish();
-        return;
-    }
-    // Stopped while it waited to start, or to be confirmed: nothing is launched.
-    if (RunStopRequested(m_appDir.toStdString(), m_recNo)) {
+    // Stopped while it waited to start, or while it was being confirmed: nothing is launched.
+    auto stopped = [this] {
+        if (!RunStopRequested(m_appDir.toStdString(), m_recNo))
+            return false;
         m_soundGiven = false;
         DeleteProfile(m_appDir.toStdString(), m_recNo);
         ::unlink(runfiles::description(m_appDir.toStdString(), m_recNo).c_str());
         ::unlink(runfiles::simpleRunList(m_appDir.toStdString(), m_recNo).c_str());
         finish();
+        return true;
+    };
+    if (stopped())
+        return;
+    if (profile.mustConfirm() && !m_prompts.confirmLaunch(this, q(profile.title), q(profile.command), q(description))) {
+        m_soundGiven = false; // nothing plays: the run ends here
+        finish();
         return;
     }
+    if (stopped())
+        return;
     m_playBefore = profile.playBefore();
     if (m_soundGiven)
         playSound(profile);

@@ -155,6 +155,12 @@ StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::c
     outcome.asked = RequestRunStop(AppDir(), recNo);
     if (outcome.asked == 0)
         return outcome;
+    TSchedRecord item;
+    try {
+        SchedItemGet(recNo, item);
+        outcome.tracked = item.REC_NO != recNo || item.TRACK_ITEM;
+    } catch (const std::exception&) {
+    }
     std::string user = userId.empty() ? std::string("(none)") : userId;
     for (char& c : user)
         if (static_cast<unsigned char>(c) < 0x20 || c == '^')
@@ -171,6 +177,10 @@ std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome) {
     const std::string item = "item " + std::to_string(recNo);
     if (outcome.asked == 0)
         return "No run of " + item + " is in progress.";
+    if (!outcome.tracked)
+        return "The restarts of " + item +
+               " were ended.  Its program is not tracked by Kelvane, so it goes on "
+               "running until it ends by itself.";
     if (outcome.ended)
         return "The run of " + item + " was stopped.";
     return "The run of " + item +

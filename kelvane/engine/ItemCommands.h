@@ -41,8 +41,9 @@ void OpenDocumentation(std::int32_t recNo);
 // SIGKILL after five seconds; no restart and no simple list follow) and notes who asked in the operation log.
 // With a `wait` above zero, waits up to that long for the runs to end. The answer says what happened.
 struct StopRunOutcome {
-    int asked = 0;      // runs asked to stop; 0: the item was not running
-    bool ended = false; // every run asked has ended within the wait
+    int asked = 0;       // runs asked to stop; 0: the item was not running
+    bool ended = false;  // every run asked has ended within the wait
+    bool tracked = true; // the item waits for its program; an untracked one runs on, only its restarts end
 };
 StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::chrono::milliseconds wait);
 std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome);

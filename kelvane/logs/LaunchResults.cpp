@@ -76,7 +76,7 @@ bool IsFailedLaunch(const LaunchStatus& status) {
 
 LaunchStatus ReadLaunchStatus(const std::string& executionLogPath, const std::string& launchName) {
     if (launchName.empty() || launchName.find('/') != std::string::npos || launchName[0] == '.')
-        return {};
+        return {}; // only a file of the results folder
     const std::string file = runfiles::launchResultsFolder(executionLogPath) + "/" + launchName + kLaunchStatusSuffix;
     std::string text;
     try {
@@ -114,10 +114,14 @@ LaunchStatus LaunchResults::status(std::size_t line) const {
     return ParseLaunchStatus(text);
 }
 
-std::optional<std::string> LaunchResults::output(std::size_t line) const {
-    const std::string file = path(line, kLaunchOutputSuffix);
-    if (file.empty())
-        return std::nullopt;
+namespace {
+
+// A safe launch name: one file name of the results folder.
+bool plainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+}
+
+std::optional<std::string> outputTail(const std::string& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in)
         return std::nullopt;
@@ -131,6 +135,21 @@ std::optional<std::string> LaunchResults::output(std::size_t line) const {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
+}
+
+} // namespace
+
+std::optional<std::string> LaunchResults::output(std::size_t line) const {
+    const std::string file = path(line, kLaunchOutputSuffix);
+    if (file.empty())
+        return std::nullopt;
+    return outputTail(file);
+}
+
+std::optional<std::string> ReadLaunchOutput(const std::string& executionLogPath, const std::string& launchName) {
+    if (!plainName(launchName))
+        return std::nullopt;
+    return outputTail(runfiles::launchResultsFolder(executionLogPath) + "/" + launchName + kLaunchOutputSuffix);
 }
 
 std::optional<std::pair<std::size_t, LaunchStatus>> LaunchResults::lastResult() const {

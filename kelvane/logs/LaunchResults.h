@@ -30,6 +30,8 @@ bool IsFailedLaunch(const LaunchStatus& status);
 // The status of the launch named `launchName` (launchResultName) of the item whose log is at
 // `executionLogPath`; Kind::None when none was recorded.
 LaunchStatus ReadLaunchStatus(const std::string& executionLogPath, const std::string& launchName);
+// What that launch wrote (its last 64 KiB); nullopt when nothing was kept for it.
+std::optional<std::string> ReadLaunchOutput(const std::string& executionLogPath, const std::string& launchName);
 
 class LaunchResults {
 public:
@@ -39,6 +41,8 @@ public:
     // The log's lines, without line ends, in the order written: line i is lines()[i].
     const std::vector<std::string>& lines() const { return m_lines; }
     LaunchStatus status(std::size_t line) const;
+    // The launch name of the line (launchResultName); empty when the line names none.
+    std::string name(std::size_t line) const { return line < m_names.size() ? m_names[line] : std::string(); }
     // What the launch of the line wrote (its last 64 KiB); nullopt when nothing was kept for it.
     std::optional<std::string> output(std::size_t line) const;
     // The lines of the launch "<launch request id>:<launch number>" (several for the programs of a simple

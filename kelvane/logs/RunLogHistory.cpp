@@ -362,16 +362,16 @@ RunLogRows AttemptedRowsFromLog(const std::string& logText) {
     return rows;
 }
 
-std::vector<std::string> AttemptedResults(std::int32_t recNo) {
+std::vector<AttemptedResult> AttemptedResults(std::int32_t recNo) {
     const LaunchResults results(RunLogFilePath(recNo));
-    std::vector<std::string> texts;
+    std::vector<AttemptedResult> rows;
     for (std::size_t i = 0; i < results.lines().size(); ++i)
-        texts.push_back(results.status(i).text);
-    return texts;
+        rows.push_back({results.status(i).text, results.name(i)});
+    return rows;
 }
 
-std::optional<std::string> AttemptedOutput(std::int32_t recNo, std::size_t row) {
-    return LaunchResults(RunLogFilePath(recNo)).output(row);
+std::optional<std::string> AttemptedOutput(std::int32_t recNo, const std::string& launch) {
+    return ReadLaunchOutput(RunLogFilePath(recNo), launch);
 }
 
 RunLogRows RunLogPageRows(RunLogPage page, std::int32_t recNo) {

@@ -62,11 +62,15 @@ RunLogRows AttemptedRowsFromLog(const std::string& logText);
 
 // How each launch of the item's execution log ended, in the order of the Invocations Attempted rows: the
 // recorded status ("exit 3", "timed out", ...), or "" when none was recorded (an untracked launch, one still
-// running, or one logged before results were kept).
-std::vector<std::string> AttemptedResults(std::int32_t recNo);
-// What the launch of Invocations Attempted row `row` (from 0) wrote, its last 64 KiB; nullopt when nothing
-// was kept for it.
-std::optional<std::string> AttemptedOutput(std::int32_t recNo, std::size_t row);
+// running, or one logged before results were kept), with the launch's name, which finds its output later
+// however the log has grown or been trimmed meanwhile.
+struct AttemptedResult {
+    std::string status;
+    std::string launch;
+};
+std::vector<AttemptedResult> AttemptedResults(std::int32_t recNo);
+// What that launch wrote, its last 64 KiB; nullopt when nothing was kept for it.
+std::optional<std::string> AttemptedOutput(std::int32_t recNo, const std::string& launch);
 
 // "Current Settings For Scheduled Item": label and value, in display order.
 std::vector<std::pair<std::string, std::string>> RunLogItemSettings(std::int32_t recNo);

@@ -150,6 +150,21 @@ RunNotice AvoidedRunNotice(std::int32_t recNo, const std::string& title, const L
     return notice;
 }
 
+std::optional<RunNotice> RunNoticeThrottle::admit(std::int32_t recNo, RunNotice notice, Clock::time_point now) {
+    const auto found = m_sent.find(recNo);
+    if (found != m_sent.end() && now - found->second.at < kInterval) {
+        ++found->second.heldBack;
+        return std::nullopt;
+    }
+    if (found != m_sent.end() && found->second.heldBack > 0) {
+        const int held = found->second.heldBack;
+        notice.body += "  " + std::to_string(held) + " more " + (held == 1 ? "notice" : "notices") +
+                       " of this item in the minute before were not shown.";
+    }
+    m_sent[recNo] = Sent{now, 0};
+    return notice;
+}
+
 std::string RunNoticeLine(const RunNotice& notice) {
     return oneLine(notice.summary + ": " + notice.body);
 }

@@ -2,7 +2,9 @@
 
 #include "engine/LaunchChecks.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +34,24 @@ std::string RunNoticeLine(const RunNotice& notice);
 // The notification command's words: the command, the application name and icon, "--", the summary and the
 // body (with &, < and > escaped, as notification servers read markup there).
 std::vector<std::string> RunNoticeCommand(const RunNotice& notice);
+
+// At most one notice per item a minute: a program that fails over and over (a restart series of a program
+// that cannot start) must not bury the desktop in notices. The notices held back are counted, and the next
+// notice of the item says how many there were.
+class RunNoticeThrottle {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kInterval{60};
+    // The notice to send now, or nullopt when one of the item was sent less than a minute ago.
+    std::optional<RunNotice> admit(std::int32_t recNo, RunNotice notice, Clock::time_point now);
+
+private:
+    struct Sent {
+        Clock::time_point at;
+        int heldBack = 0;
+    };
+    std::map<std::int32_t, Sent> m_sent;
+};
 
 // Sends the notice when the option is set. Never throws; a command that cannot be started is noted in the
 // operation log.

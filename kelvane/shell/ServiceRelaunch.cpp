@@ -173,7 +173,9 @@ std::optional<std::string> ServiceUnitText(const std::string& appDir) {
            "Description=Kelvane job scheduler (service mode)\n"
            "\n"
            "[Service]\n"
-           "Type=simple\n" +
+           "Type=simple\n"
+           // Off-screen whatever display the user manager knows: a service outlives the desktop session.
+           "Environment=QT_QPA_PLATFORM=offscreen\n" +
            execStartLine(folder) + "\nExecStop=" + UnitCommandWord("-" + folder + "/kelvanectl", true) + " --appdir " +
            UnitCommandWord(folder) +
            " post 2026\n"

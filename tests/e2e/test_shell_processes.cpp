@@ -58,6 +58,9 @@ TEST_F(ShellProcessTest, ASecondStartTouchesNothingAndEnds) {
     const std::string before = snapshot();
     test::Child second = start("N");
     EXPECT_EQ(second.wait(10000), 0);
+    // A service start meets the running one: it fails, and the running window is left as it is.
+    test::Child service = start("Y");
+    EXPECT_EQ(service.wait(10000), 1);
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(first.running());
     ASSERT_TRUE(InstanceChannel::send(m_app, "2026"));

@@ -270,15 +270,32 @@ TEST_F(LaunchAndWaitTest, TheSimpleListRunsAfterTheItemOneProgramAfterTheOther) 
         EXPECT_GE(spans[i].first, spans[i - 1].second);
 }
 
-TEST_F(LaunchAndWaitTest, UntrackedRestartsWithoutADelayStillPauseASecond) {
-    mark();
-    writeProfile({{"RESTARTS", "3"}, {"TRACK_SCHEDULED_ITEM", "0"}, {"DELAYSECS", "0"}});
-    EXPECT_GE(run(), 2.0) << "three launches, a second apart";
-    EXPECT_EQ(logLines().size(), 3u);
-    mark();
-    writeProfile({{"RESTARTS", "3"}, {"TRACK_SCHEDULED_ITEM", "1"}, {"DELAYSECS", "0"}});
-    fs::remove(runfiles::executionLog(m_app, 7));
-    EXPECT_LT(run(), 2.0) << "a tracked series waits for its program instead";
+// A series without a delay never starts programs as fast as the machine can: untracked launches, and
+// tracked ones that end at once (a program that fails at its start), are a second apart; a tracked program
+// that ran that long already is restarted at once.
+TEST_F(LaunchAndWaitTest, RestartsWithoutADelayPauseASecondUnlessTheProgramRanThatLong) {
+    struct Case {
+        const char* name;
+        const char* track;
+        const char* parameters;
+        double minSeconds, maxSeconds;
+    };
+    const Case cases[] = {
+        {"untracked", "0", "quick", 2.0, 30.0},
+        {"tracked, ending at once", "1", "quick", 2.0, 30.0},
+        {"tracked, running 1.2 s", "1", "sleep 1.2", 3.6, 4.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(runfiles::executionLog(m_app, 7));
+        mark();
+        writeProfile(
+            {{"RESTARTS", "3"}, {"TRACK_SCHEDULED_ITEM", c.track}, {"DELAYSECS", "0"}, {"PARMS", c.parameters}});
+        const double seconds = run();
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LT(seconds, c.maxSeconds);
+        EXPECT_EQ(logLines().size(), 3u);
+    }
 }
 
 TEST_F(LaunchAndWaitTest, ProfileNumbersReadTheSameUnderADecimalCommaLocale) {
@@ -530,6 +547,9 @@ private:
 
 TEST_F(LaunchAndWaitTest, AStopRequestEndsTheRunWithoutRestartsOrTheSimpleList) {
     const std::string stubborn = script("stubborn.sh", "trap '' TERM\nwhile :; do sleep 1; done");
+    // The program ends on SIGTERM, a helper it started does not.
+    const std::string leaving =
+        script("leaving.sh", "sh -c 'trap \"\" TERM; while :; do sleep 1; done' stubborn-helper &\nwait");
     struct Case {
         const char* name;
         std::map<std::string, std::string> keys;
@@ -542,6 +562,7 @@ TEST_F(LaunchAndWaitTest, AStopRequestEndsTheRunWithoutRestartsOrTheSimpleList) 
         {"the pause before a restart", {{"PARMS", "quick"}, {"DELAYSECS", "30"}}, "exit 0", true, 0.9, 5.0},
         // SIGTERM does nothing: SIGKILL follows five seconds later.
         {"a program that ignores SIGTERM", {{"COMMAND", stubborn}, {"PARMS", ""}}, "stopped", false, 5.5, 15.0},
+        {"a helper of the program ignores SIGTERM", {{"COMMAND", leaving}, {"PARMS", ""}}, "stopped", false, 5.5, 15.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,6 +597,7 @@ TEST_F(LaunchAndWaitTest, AStopRequestEndsTheRunWithoutRestartsOrTheSimpleList) 
     }
     // The program's whole process group is gone, its sleep included.
     EXPECT_TRUE(test::waitUntil([] { return std::system("pgrep -f '[s]leep 43' >/dev/null") != 0; }, 5000));
+    EXPECT_TRUE(test::waitUntil([] { return std::system("pgrep -f '[s]tubborn-helper' >/dev/null") != 0; }, 5000));
 }
 
 TEST_F(LaunchAndWaitTest, AStopDuringTheSimpleListEndsIt) {

@@ -146,12 +146,15 @@ void RunLogHistoryDialog::loadGrid(RunLogPage page) {
     // How each launch ended is kept beside the log, not in its view table: the attempted page shows it as a
     // column of its own.
     const bool attempted = page == RunLogPage::Attempted;
-    std::vector<std::string> results;
+    std::vector<AttemptedResult> results;
     if (attempted) {
         try {
             results = AttemptedResults(m_recNo);
         } catch (const std::exception&) {
         }
+        m_launches.clear();
+        for (const auto& r : results)
+            m_launches.push_back(r.launch);
     }
     const int extra = attempted ? 1 : 0;
     auto gridColumn = [&](int c) { return attempted && c >= kResultColumn ? c + 1 : c; };
@@ -170,8 +173,9 @@ void RunLogHistoryDialog::loadGrid(RunLogPage page) {
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
             grid->setItem(r, gridColumn(c), new QTableWidgetItem(q(rows[r][c])));
         if (attempted)
-            grid->setItem(r, kResultColumn,
-                          new QTableWidgetItem(r < static_cast<int>(results.size()) ? q(results[r]) : QString()));
+            grid->setItem(
+                r, kResultColumn,
+                new QTableWidgetItem(r < static_cast<int>(results.size()) ? q(results[r].status) : QString()));
     }
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A launch is chosen to see its output; the avoided page has nothing to choose.
@@ -189,7 +193,8 @@ void RunLogHistoryDialog::showOutput() {
         return;
     std::optional<std::string> output;
     try {
-        output = AttemptedOutput(m_recNo, static_cast<std::size_t>(row));
+        if (static_cast<std::size_t>(row) < m_launches.size())
+            output = AttemptedOutput(m_recNo, m_launches[static_cast<std::size_t>(row)]);
     } catch (const std::exception& e) {
         MessageBoxes::information(this, q(e.what()));
         return;

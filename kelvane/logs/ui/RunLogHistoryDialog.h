@@ -45,6 +45,7 @@ private:
     std::array<QTableWidget*, 2> m_grids{};
     std::array<QPushButton*, 2> m_reportButtons{};
     QPushButton* m_outputButton = nullptr;
+    std::vector<std::string> m_launches; // the launch name of each attempted row, as loaded
 };
 
 // Creates the view tables anew, shows the item's run log history modally, and deletes the view tables and

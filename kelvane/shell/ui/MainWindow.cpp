@@ -548,8 +548,8 @@ void MainWindow::updateStopRun() {
         } catch (const std::exception&) {
         }
     }
-    m_stopRunAction->setEnabled(running);
-    m_stopRunButton->setEnabled(running);
+    m_stopRunAction->setEnabled(running && !m_locked);
+    m_stopRunButton->setEnabled(running && !m_locked);
 }
 
 void MainWindow::launchDue(std::int32_t recNo) {
@@ -564,8 +564,13 @@ void MainWindow::launchDue(std::int32_t recNo) {
             SchedItemGet(recNo, record);
         } catch (const std::exception&) {
         }
-        SendRunNotice(AvoidedRunNotice(recNo, record.TITLE, report), m_serviceMode);
+        sendNotice(recNo, AvoidedRunNotice(recNo, record.TITLE, report));
     }
+}
+
+void MainWindow::sendNotice(std::int32_t recNo, const RunNotice& notice) {
+    if (const auto admitted = m_noticeThrottle.admit(recNo, notice, RunNoticeThrottle::Clock::now()))
+        SendRunNotice(*admitted, m_serviceMode);
 }
 
 bool MainWindow::launchEnded(const std::string& line) {
@@ -575,7 +580,10 @@ bool MainWindow::launchEnded(const std::string& line) {
         return false;
     // A run's program has ended: the user hears of a failure; the panel shows the result.
     if (const auto notice = LaunchProblemNotice(recNo, launch))
-        SendRunNotice(*notice, m_serviceMode);
+        sendNotice(recNo, *notice);
+    // Only the selected item's result is on show.
+    if (const int index = selectedEntry(); index > 0 && m_list.entry(index).recNo == recNo)
+        showSelectedItemInfo();
     return true;
 }
 
@@ -599,13 +607,13 @@ void MainWindow::handleMessage(const QString& line) {
         m_silentClose = true;
         close();
     } else if (line == QLatin1String("2027")) {
-        hide();
+        hideAll();
     } else if (line == QLatin1String("2028")) {
         onDueCheckMessage();
     } else if (line == QLatin1String("2029")) {
         showMinimized();
     } else if (launchEnded(line.toStdString())) {
-        showSelectedItemInfo();
+        // told (a failure) and shown (the selected item) there
     } else if (line.toStdString() == OptionsChangedMessage()) {
         // Changed by kelvanectl: the formats and the exit question take effect now, as after the dialog.
         try {
@@ -739,8 +747,9 @@ void MainWindow::showSelectedItemInfo() {
     m_customDatesButton->setEnabled(info.customDatesEnabled);
     m_endRestartsAction->setEnabled(info.endRestartsEnabled);
     m_endRestartsButton->setEnabled(info.endRestartsEnabled);
-    m_stopRunAction->setEnabled(info.stopEnabled);
-    m_stopRunButton->setEnabled(info.stopEnabled);
+    // Stopping a run is an item command: a locked window offers none.
+    m_stopRunAction->setEnabled(info.stopEnabled && !m_locked);
+    m_stopRunButton->setEnabled(info.stopEnabled && !m_locked);
 }
 
 void MainWindow::showGridMenu(const QPoint& position) {
@@ -1000,9 +1009,16 @@ void MainWindow::stopRunOfSelected() {
 
 void MainWindow::toggleStealth() {
     if (isVisible())
-        hide();
+        hideAll();
     else
         showNormal();
+}
+
+// Stealth: the window and its tray icon go, a minimised window too.
+void MainWindow::hideAll() {
+    hide();
+    if (m_tray)
+        m_tray->hide();
 }
 
 void MainWindow::maxSizeMoveableWindow() {
@@ -1164,6 +1180,7 @@ void MainWindow::setMainWindowLocked(bool locked) {
         menu->menuAction()->setEnabled(!locked);
     if (!locked)
         m_administrationMenu->menuAction()->setEnabled(AdministrationAllowed(CurrentUser()));
+    updateStopRun();
     updateToolStates();
 }
 

@@ -4,6 +4,7 @@
 #include "RuntimeDir.h"
 #include "engine/DueCheck.h"
 #include "engine/ScheduleList.h"
+#include "logs/RunNotices.h"
 #include "shell/CommandLine.h"
 #include "shell/ShellRules.h"
 
@@ -77,6 +78,7 @@ public:
     void stopRunOfSelected();
     void launchDue(std::int32_t recNo);
     void buildTrayIcon();
+    void hideAll();
     // The selected item's number when the user may run `command` on it; otherwise says why, and nullopt.
     std::optional<std::int32_t> permittedSelection(ItemCommand command);
     void updateStopRun();
@@ -147,6 +149,8 @@ private:
     SchedulerState m_state = SchedulerState::Starting;
     bool m_serviceMode = false;
     QSystemTrayIcon* m_tray = nullptr;
+    RunNoticeThrottle m_noticeThrottle;
+    void sendNotice(std::int32_t recNo, const RunNotice& notice);
     bool m_restartServiceOnExit = false;
     bool m_silentClose = false;
     bool m_startedInStealth = false;

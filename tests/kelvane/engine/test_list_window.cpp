@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -296,6 +297,7 @@ private slots:
         handle.table().edit();
         handle.table().replaceInteger("TTL_EXECS", 4);
         handle.table().replaceInteger("TTL_GOOD", 3);
+        handle.table().replaceLogical("TRACK_ITEM", true);
         handle.table().commit();
         TableClose(handle);
 
@@ -318,6 +320,11 @@ private slots:
                  QStringLiteral("exit 3 at Dec 13, 2026 09:00:00 am (3 of 4 runs good)"));
         QVERIFY(enabled(*window, "StopRunAction"));
         test::saveScreenshot(*window, "main_window_running_item");
+        window->setMainWindowLocked(true);
+        QVERIFY(!enabled(*window, "StopRunAction")); // a locked window stops nothing
+        QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("ButtonStopRun"))->isEnabled());
+        window->setMainWindowLocked(false);
+        QVERIFY(enabled(*window, "StopRunAction"));
 
         MessageBoxes::queueAnswer(MessageBoxes::No);
         clickTool(*window, "ToolStopRun");

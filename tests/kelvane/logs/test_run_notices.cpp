@@ -172,3 +172,20 @@ TEST_F(RunNoticesTest, TheNoticeGoesOutOnlyWithTheOptionAndThere) {
     SendRunNotice(desktop, false);
     EXPECT_NE(test::readText(OpLogPath()).find("/no/such/notifier could not be started"), std::string::npos);
 }
+
+TEST(RunNoticeThrottle, OneNoticeAnItemAMinuteAndTheNextSaysHowManyWereHeldBack) {
+    RunNoticeThrottle throttle;
+    const auto t0 = RunNoticeThrottle::Clock::now();
+    const RunNotice notice{"Kelvane: a run of \"Job\" (item 7) failed", "It ended with exit 3."};
+    ASSERT_TRUE(throttle.admit(7, notice, t0));
+    EXPECT_FALSE(throttle.admit(7, notice, t0 + std::chrono::seconds(1)));
+    EXPECT_FALSE(throttle.admit(7, notice, t0 + std::chrono::seconds(59)));
+    EXPECT_TRUE(throttle.admit(8, notice, t0 + std::chrono::seconds(2))) << "each item has its own minute";
+    const auto next = throttle.admit(7, notice, t0 + std::chrono::seconds(61));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->body, "It ended with exit 3.  2 more notices of this item in the minute before were not shown.");
+    EXPECT_EQ(next->summary, notice.summary);
+    const auto after = throttle.admit(7, notice, t0 + std::chrono::seconds(125));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->body, notice.body) << "nothing was held back since";
+}

@@ -166,6 +166,7 @@ TEST_F(ServiceRelaunchTest, UnitTextOfAPlainFolder) {
               "\n"
               "[Service]\n"
               "Type=simple\n"
+              "Environment=QT_QPA_PLATFORM=offscreen\n"
               "ExecStart=/opt/kelvane/kelvane /D:/opt/kelvane /S:Y\n"
               "ExecStop=-/opt/kelvane/kelvanectl --appdir /opt/kelvane post 2026\n"
               "Restart=on-failure\n"
