@@ -135,7 +135,9 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
 
     TSchedRecord limited = item(6, "limited", "600");
     limited.INFINIWAIT = false;
-    limited.MAXRUNTIME = 1;
+    // Five seconds of its fast clock: half a real second, time enough for the job to record its start on a
+    // busy machine.
+    limited.MAXRUNTIME = 5;
     insertItem(limited);
 
     TSchedRecord listed = item(7, "listed");
@@ -151,7 +153,8 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     // Due every minute, still running when due again: the second run is refused; with several runs
     // allowed, it starts.
     for (auto [recNo, many] : {std::pair{8, false}, std::pair{9, true}}) {
-        TSchedRecord minutely = item(recNo, many ? "many" : "single", "90");
+        // Seventy seconds: past the next minute, and ended well before the one after, even on a busy machine.
+        TSchedRecord minutely = item(recNo, many ? "many" : "single", "70");
         minutely.TYP_SC = 5;
         minutely.TI_QTY = 1;
         minutely.TI_UNIT = 1;

@@ -141,8 +141,9 @@ TEST_F(RunResultTest, EachEndIsRecordedCountedAndToldAndAStopEndsARestartingRun)
         EXPECT_EQ(r.TTL_EXECS, totals.execs) << "item " << recNo;
         EXPECT_EQ(r.TTL_GOOD, totals.good) << "item " << recNo;
         EXPECT_EQ(r.TTL_ERRS, totals.errors) << "item " << recNo;
-        if (totals.execs > 0)
+        if (totals.execs > 0) {
             EXPECT_EQ(DecodeDateTime(r.LST_RUN_DT).hour, 9) << "item " << recNo << " ran at nine";
+        }
     }
 
     // Failures, the time-out and the avoided run were told; the good run and the stopped one were not.
