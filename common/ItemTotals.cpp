@@ -1,6 +1,5 @@
 #include "ItemTotals.h"
 
-#include "AppPaths.h"
 #include "MORApolloHelpers.h"
 
 #include <algorithm>
@@ -18,20 +17,12 @@ std::int64_t plusOne(std::int64_t count) {
 } // namespace
 
 void CountTrackedLaunch(std::int32_t recNo, bool good, TDateTime started) {
-    TMOR_Apollo handle(ScheduleTablePath(), 0);
-    TableOpen(handle);
-    auto& t = handle.table();
-    if (!SeekItemRow(t, recNo)) {
-        TableClose(handle);
-        return;
-    }
-    t.edit();
-    t.replaceInteger("TTL_EXECS", plusOne(t.getInteger("TTL_EXECS")));
-    const char* result = good ? "TTL_GOOD" : "TTL_ERRS";
-    t.replaceInteger(result, plusOne(t.getInteger(result)));
-    t.replaceDouble("LST_RUN_DT", started);
-    t.commit();
-    TableClose(handle);
+    EditItemRow(recNo, [&](dbf::Table& t) {
+        t.replaceInteger("TTL_EXECS", plusOne(t.getInteger("TTL_EXECS")));
+        const char* result = good ? "TTL_GOOD" : "TTL_ERRS";
+        t.replaceInteger(result, plusOne(t.getInteger(result)));
+        t.replaceDouble("LST_RUN_DT", started);
+    });
 }
 
 } // namespace kelvane

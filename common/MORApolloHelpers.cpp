@@ -1,5 +1,6 @@
 #include "MORApolloHelpers.h"
 
+#include "AppPaths.h"
 #include "AppSecrets.h"
 #include "IniFile.h"
 #include "MessageSink.h"
@@ -115,6 +116,21 @@ bool SeekItemRow(dbf::Table& t, std::int32_t recNo, std::int32_t* lastRead) {
             return true;
     }
     return false;
+}
+
+bool EditItemRow(std::int32_t recNo, const std::function<void(dbf::Table&)>& change) {
+    TMOR_Apollo handle(ScheduleTablePath(), 0);
+    TableOpen(handle);
+    auto& t = handle.table();
+    if (!SeekItemRow(t, recNo)) {
+        TableClose(handle);
+        return false;
+    }
+    t.edit();
+    change(t);
+    t.commit();
+    TableClose(handle);
+    return true;
 }
 
 } // namespace kelvane

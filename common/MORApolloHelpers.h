@@ -3,6 +3,7 @@
 #include "dbf/DbfTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ void TablePack(TMOR_Apollo& handle);
 // Moves an open ScheduleTable from its current row to the item's row; false at the end of the table.
 // Rows whose REC_NO is not above 0 never match. `lastRead` receives every number read on the way.
 bool SeekItemRow(dbf::Table& table, std::int32_t recNo, std::int32_t* lastRead = nullptr);
+// Changes the item's row of ScheduleTable with `change` (the row in edit state) under one lock from the read
+// to the write; false, with nothing written, when the item is not there. Throws as TableOpen and TableClose.
+bool EditItemRow(std::int32_t recNo, const std::function<void(dbf::Table&)>& change);
 
 // A table being defined: columns are added between CreateTableFile and FinishTableFile.
 struct TableDefinition {

@@ -13,8 +13,7 @@ std::string SoundProblemMessage(const std::string& file) {
 }
 
 std::vector<std::string> SoundPlayerCommand(const std::string& file) {
-    const char* configured = std::getenv("KELVANE_SOUND_COMMAND");
-    std::vector<std::string> argv = splitWords(configured && *configured ? configured : "aplay -q");
+    std::vector<std::string> argv = configuredCommand("KELVANE_SOUND_COMMAND", "aplay -q");
     argv.push_back(file);
     return argv;
 }

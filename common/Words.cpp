@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cwctype>
 #include <locale.h>
 #include <wctype.h>
@@ -44,11 +45,24 @@ std::vector<std::string> splitWords(const std::string& p) {
     return words;
 }
 
+std::vector<std::string> configuredCommand(const char* variable, const char* fallback) {
+    const char* configured = std::getenv(variable);
+    return splitWords(configured && *configured ? configured : fallback);
+}
+
 bool containsControlCharacter(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f)
             return true;
     return false;
+}
+
+std::string blankControlCharacters(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return out;
 }
 
 namespace {

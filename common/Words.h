@@ -9,10 +9,16 @@ namespace kelvane {
 // Splits parameters into words as a shell would, with single quotes, double quotes and backslashes, but
 // without expanding anything: no variables, globs or command substitution.
 std::vector<std::string> splitWords(const std::string& parameters);
+// The words of a command the environment variable may replace (tests point the power, print, sound,
+// systemctl and notification commands at recorders): its value split into words when it is set and not
+// empty, else the fallback's words.
+std::vector<std::string> configuredCommand(const char* variable, const char* fallback);
 
 // Whether the text holds a control character (a line break, a tab, any byte below 32, or DEL): text that
 // must stay on one line of a file or one argument of a command line holds none.
 bool containsControlCharacter(std::string_view text);
+// The text with each such character a blank: one line of a log or the journal, whatever a user typed.
+std::string blankControlCharacters(std::string_view text);
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
 bool isValidUtf8(std::string_view text);

@@ -12,6 +12,7 @@
 #include "RunFiles.h"
 #include "RunStops.h"
 #include "StartRoutine.h"
+#include "Words.h"
 #include "dbf/FileIo.h"
 
 #include <cerrno>
@@ -322,11 +323,9 @@ void reportLaunch(const LaunchRecord& r, const std::string& status, const std::s
             CountTrackedLaunch(r.recNo, status == "exit 0", r.start);
         } catch (const std::exception& e) {
             // The run goes on; the operation log says which count is missing.
-            std::string entry = "MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
-                                ": a launch could not be counted in the totals: " + e.what();
-            for (char& c : entry)
-                if (static_cast<unsigned char>(c) < 0x20)
-                    c = ' ';
+            const std::string entry =
+                blankControlCharacters("MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
+                                       ": a launch could not be counted in the totals: " + e.what());
             MORStringAppendToFile(OpLogPath().c_str(), entry.c_str());
         }
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using namespace kelvane::mor002;
+using kelvane::configuredCommand;
 using kelvane::splitWords;
 
 extern "C" {
@@ -77,8 +78,7 @@ int MORPrintNoWait(const char* file, const char* workingDirectory, char* errorTe
     return guarded(1, [&] {
         if (!file || ::access(file, R_OK) != 0)
             return 1; // a missing file: the error text stays as it was
-        const char* command = std::getenv("KELVANE_PRINT_COMMAND");
-        std::vector<std::string> argv = splitWords(command && *command ? command : "lp");
+        std::vector<std::string> argv = configuredCommand("KELVANE_PRINT_COMMAND", "lp");
         if (argv.empty())
             return 1;
         argv.push_back(file);

@@ -7,14 +7,13 @@
 #include <cstdlib>
 
 using namespace kelvane::mor002;
-using kelvane::splitWords;
+using kelvane::configuredCommand;
 
 namespace {
 
 int powerRequest(const char* verb, bool force) {
     return guarded(0, [&] {
-        const char* configured = std::getenv("KELVANE_POWER_COMMAND");
-        std::vector<std::string> argv = splitWords(configured && *configured ? configured : "systemctl");
+        std::vector<std::string> argv = configuredCommand("KELVANE_POWER_COMMAND", "systemctl");
         if (argv.empty())
             return 0;
         argv.emplace_back(verb);

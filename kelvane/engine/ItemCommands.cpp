@@ -4,12 +4,14 @@
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
 #include "RunStops.h"
+#include "Words.h"
 #include "dbf/EngineError.h"
 #include "editor/DateLists.h"
 #include "logs/OperationLog.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/SchedItemInfo.h"
 
+#include <algorithm>
 #include <sstream>
 #include <thread>
 
@@ -161,10 +163,8 @@ StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::c
         outcome.tracked = item.REC_NO != recNo || item.TRACK_ITEM;
     } catch (const std::exception&) {
     }
-    std::string user = userId.empty() ? std::string("(none)") : userId;
-    for (char& c : user)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '^')
-            c = ' '; // the entry stays one entry
+    std::string user = blankControlCharacters(userId.empty() ? std::string("(none)") : userId);
+    std::replace(user.begin(), user.end(), '^', ' '); // the entry stays one entry
     WriteOperationLog("ItemCommands^StopItemRun^Item " + std::to_string(recNo) + ": " + std::to_string(outcome.asked) +
                       " run" + (outcome.asked == 1 ? "" : "s") + " asked to stop by user " + user);
     const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -70,17 +70,9 @@ void RecordMissedRuns(std::int32_t recNo, int count, TDateTime latest) {
         return;
     TSchedRecord record;
     try {
-        TMOR_Apollo handle(ScheduleTablePath(), 0);
-        TableOpen(handle);
-        auto& t = handle.table();
-        if (!SeekItemRow(t, recNo)) {
-            TableClose(handle);
+        if (!EditItemRow(recNo,
+                         [&](dbf::Table& t) { t.replaceInteger("TTL_MISSED", t.getInteger("TTL_MISSED") + count); }))
             return;
-        }
-        t.edit();
-        t.replaceInteger("TTL_MISSED", t.getInteger("TTL_MISSED") + count);
-        t.commit();
-        TableClose(handle);
         SchedItemGet(recNo, record);
     } catch (const std::exception& e) {
         WriteOperationLog("MissedRuns^RecordMissedRuns", "^Counting Missed Runs^", e);

@@ -20,6 +20,11 @@ template <class Number> std::optional<Number> wholeNumber(std::string_view text)
     return value;
 }
 
+// A safe launch name: one file name of the results folder.
+bool plainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+}
+
 // The status line without a line end.
 std::string firstLine(const std::string& text, std::size_t& next) {
     const std::size_t end = text.find('\n');
@@ -75,8 +80,8 @@ bool IsFailedLaunch(const LaunchStatus& status) {
 }
 
 LaunchStatus ReadLaunchStatus(const std::string& executionLogPath, const std::string& launchName) {
-    if (launchName.empty() || launchName.find('/') != std::string::npos || launchName[0] == '.')
-        return {}; // only a file of the results folder
+    if (!plainName(launchName))
+        return {};
     const std::string file = runfiles::launchResultsFolder(executionLogPath) + "/" + launchName + kLaunchStatusSuffix;
     std::string text;
     try {
@@ -115,11 +120,6 @@ LaunchStatus LaunchResults::status(std::size_t line) const {
 }
 
 namespace {
-
-// A safe launch name: one file name of the results folder.
-bool plainName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
-}
 
 std::optional<std::string> outputTail(const std::string& file) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);

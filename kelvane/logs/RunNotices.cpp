@@ -1,6 +1,7 @@
 #include "RunNotices.h"
 
 #include "AppPaths.h"
+#include "ChildProcess.h"
 #include "IniFile.h"
 #include "RunFiles.h"
 #include "Words.h"
@@ -9,25 +10,12 @@
 #include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace kelvane {
 
 namespace {
-
-std::string oneLine(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return out;
-}
 
 std::string escapedMarkup(const std::string& text) {
     std::string out;
@@ -60,56 +48,7 @@ std::string named(const std::string& title, std::int32_t recNo) {
 }
 
 std::vector<std::string> notifyProgram() {
-    const char* configured = std::getenv("KELVANE_NOTIFY_COMMAND");
-    return splitWords(configured && *configured ? configured : "notify-send");
-}
-
-bool onPath(const std::string& program) {
-    if (program.find('/') != std::string::npos)
-        return ::access(program.c_str(), X_OK) == 0;
-    const char* env = std::getenv("PATH");
-    const std::string path = env ? env : "/usr/bin:/bin";
-    for (std::size_t at = 0; at <= path.size();) {
-        std::size_t end = path.find(':', at);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string dir = path.substr(at, end - at);
-        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
-
-// Starts the command apart from this process (nothing is left to reap), its input and output /dev/null.
-bool startDetached(const std::vector<std::string>& words) {
-    std::vector<char*> argv;
-    for (const auto& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        if (::fork() != 0)
-            ::_exit(0);
-        ::setsid();
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return true;
+    return configuredCommand("KELVANE_NOTIFY_COMMAND", "notify-send");
 }
 
 } // namespace
@@ -166,13 +105,14 @@ std::optional<RunNotice> RunNoticeThrottle::admit(std::int32_t recNo, RunNotice 
 }
 
 std::string RunNoticeLine(const RunNotice& notice) {
-    return oneLine(notice.summary + ": " + notice.body);
+    return blankControlCharacters(notice.summary + ": " + notice.body);
 }
 
 std::vector<std::string> RunNoticeCommand(const RunNotice& notice) {
     std::vector<std::string> words = notifyProgram();
-    words.insert(words.end(), {"--app-name=Kelvane", "--icon=dialog-error", "--", oneLine(notice.summary),
-                               escapedMarkup(oneLine(notice.body))});
+    words.insert(words.end(),
+                 {"--app-name=Kelvane", "--icon=dialog-error", "--", blankControlCharacters(notice.summary),
+                  escapedMarkup(blankControlCharacters(notice.body))});
     return words;
 }
 
@@ -186,7 +126,7 @@ void SendRunNotice(const RunNotice& notice, bool serviceMode) {
             return;
         }
         const std::vector<std::string> words = RunNoticeCommand(notice);
-        if (!onPath(words.front()) || !startDetached(words))
+        if (!StartDetached(words))
             WriteOperationLog("RunNotices^SendRunNotice^The notification command " + words.front() +
                               " could not be started: " + RunNoticeLine(notice));
     } catch (const std::exception& e) {

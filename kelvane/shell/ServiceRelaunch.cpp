@@ -4,13 +4,10 @@
 #include "dbf/FileIo.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kelvane {
@@ -58,8 +55,7 @@ std::string homeFolder() {
 } // namespace
 
 std::vector<std::string> SystemctlWords(const std::vector<std::string>& arguments) {
-    const char* configured = std::getenv("KELVANE_SYSTEMCTL_COMMAND");
-    std::vector<std::string> words = splitWords(configured && *configured ? configured : "systemctl");
+    std::vector<std::string> words = configuredCommand("KELVANE_SYSTEMCTL_COMMAND", "systemctl");
     if (words.empty())
         return words; // a command of blanks runs nothing
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -83,41 +79,6 @@ std::vector<std::string> ServiceDisableWords() {
 }
 std::vector<std::string> DaemonReloadWords() {
     return SystemctlWords({"--user", "daemon-reload"});
-}
-
-int RunAndWait(const std::vector<std::string>& argv) {
-    if (argv.empty())
-        return -1;
-    std::vector<char*> args;
-    for (const auto& word : argv)
-        args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        // Only async-signal-safe calls from here on: the caller may have threads (Qt has).
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
-            ::signal(sig, SIG_DFL);
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (null > 2)
-                ::close(null);
-        }
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int StartService() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,11 +27,6 @@ std::vector<std::string> ServiceStopWords();     // --user stop kelvane.service
 std::vector<std::string> ServiceEnableWords();   // --user enable kelvane.service
 std::vector<std::string> ServiceDisableWords();  // --user disable kelvane.service
 std::vector<std::string> DaemonReloadWords();    // --user daemon-reload
-
-// Runs a program without a shell (a name without "/" is looked up on PATH), with standard input, output
-// and error on /dev/null, and waits for it. Its exit status; 127 when it could not be started, -1 when it
-// was ended by a signal or could not be started or waited for at all.
-int RunAndWait(const std::vector<std::string>& argv);
 
 int StartService(); // exit status of the start request
 int StopService();  // exit status; returns when the service has stopped
