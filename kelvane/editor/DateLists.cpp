@@ -4,6 +4,7 @@
 #include "MORApolloHelpers.h"
 #include "store/ItemRows.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvane {
@@ -78,9 +79,9 @@ bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date) {
 
 namespace {
 
-TDateTime customCandidate(TDateTime value, TDateTime reference) {
-    const DateParts r = DecodeDateTime(reference);
-    const TDateTime rMinute = EncodeDateTime({r.year, r.month, r.day, r.hour, r.minute, 0, 0});
+// The entry's first run at or after `from`, a whole minute.
+TDateTime customCandidate(TDateTime value, TDateTime from) {
+    const DateParts r = DecodeDateTime(from);
     const int rTime = r.hour * 60 + r.minute;
     auto at = [](int y, int m, int d, int minutes) {
         return EncodeDateTime({y, m, d, minutes / 60, minutes % 60, 0, 0});
@@ -108,28 +109,35 @@ TDateTime customCandidate(TDateTime value, TDateTime reference) {
         }
     } else {
         const TDateTime entry = at(e.year, e.month, e.day, t);
-        if (entry > rMinute)
+        if (entry >= from)
             candidate = entry;
     }
     return candidate;
 }
 
+constexpr long long kMsPerMinute = 60000;
+
+long long floorMinute(long long ms) {
+    return ms >= 0 ? ms / kMsPerMinute : -((-ms + kMsPerMinute - 1) / kMsPerMinute);
+}
+
 } // namespace
 
 TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference, TDateTime ranAt) {
-    const DateParts ran = DecodeDateTime(ranAt);
-    const TDateTime ranMinute =
-        ranAt == 0 ? 0 : EncodeDateTime({ran.year, ran.month, ran.day, ran.hour, ran.minute, 0, 0});
+    // Runs fall on whole minutes. One in the minute of `reference` but before its seconds has passed, as for
+    // every other schedule type; one in the minute of the last dispatch has happened.
+    const long long referenceMs = TotalMilliseconds(reference);
+    long long from = floorMinute(referenceMs);
+    if (from * kMsPerMinute < referenceMs)
+        ++from;
+    if (ranAt != 0)
+        from = std::max(from, floorMinute(TotalMilliseconds(ranAt)) + 1);
+    const TDateTime fromMinute = FromTotalMilliseconds(from * kMsPerMinute);
     TDateTime best = kNoCustomDate;
     for (TDateTime value : dates) {
         if (value == 0)
             break;
-        TDateTime candidate = customCandidate(value, reference);
-        // An entry that repeats comes again after the minute that ran; a specific date that ran is done.
-        if (ranMinute != 0 && candidate != kNoCustomDate && candidate <= ranMinute + 0.5 / kSecondsPerDay)
-            candidate = customCandidate(value, ranMinute + 60.0 / kSecondsPerDay);
-        if (candidate < best)
-            best = candidate;
+        best = std::min(best, customCandidate(value, fromMinute));
     }
     return best;
 }

@@ -29,9 +29,9 @@ void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates);
 void LoadCustomRunDates(std::int32_t recNo, TDatesArray& dates);
 // Whether the date is excluded (time parts ignored); false whenever the list flag is false.
 bool IsDateExcluded(const TDatesArray& dates, bool listFlag, TDateTime date);
-// The next custom run at or after `reference` (minute precision), or kNoCustomDate. A run in the minute of
-// `ranAt` (the item's last dispatch, 0 for none) or before it has happened: a yearly or monthly entry then
-// gives its next occurrence after that minute instead.
+// The next custom run, or kNoCustomDate: the earliest whole minute of an entry that is not before `reference`
+// (seconds included: a run earlier in the current minute has passed) and lies after the minute of `ranAt`
+// (the item's last dispatch, 0 for none). A yearly or monthly entry then gives its next occurrence.
 TDateTime NextCustomRunDate(const TDatesArray& dates, TDateTime reference, TDateTime ranAt = 0);
 
 // The same test as IsDateExcluded, answered in constant time: built once from an array.

@@ -91,8 +91,54 @@ TEST(DateLists, NextCustomRunDate) {
     dates[0] = at(2026, 3, 10, 10, 30);
     EXPECT_EQ(NextCustomRunDate(dates, at(2026, 3, 10, 10, 30, 20)), kNoCustomDate) << "a specific date in r's minute";
     dates[0] = at(kMonthDayYear, 3, 10, 10, 30);
-    EXPECT_EQ(IsoDateTime(NextCustomRunDate(dates, at(2026, 3, 10, 10, 30, 20))), "2026-03-10 10:30:00")
-        << "a month-and-day entry in r's minute is a candidate";
+    EXPECT_EQ(IsoDateTime(NextCustomRunDate(dates, at(2026, 3, 10, 10, 30))), "2026-03-10 10:30:00")
+        << "a month-and-day entry equal to r is a candidate";
     dates[1] = at(2026, 3, 12, 8);
     EXPECT_EQ(IsoDateTime(NextCustomRunDate(dates, at(2026, 3, 11))), "2026-03-12 08:00:00") << "the smallest wins";
+}
+
+// A run earlier in the current minute has passed, and a run in the minute of the last dispatch has happened:
+// an entry that repeats then gives its next occurrence, never a time before the question.
+TEST(DateLists, NextCustomRunDateInAndAroundItsRunMinute) {
+    const TDateTime none = 0;
+    const TDateTime ranAt = at(2026, 3, 10, 10, 0, 3);
+    const TDateTime ranYesterday = at(2026, 3, 9, 10, 0, 4);
+    struct Case {
+        const char* name;
+        TDateTime entry, asked, ranAt;
+        const char* expected;
+    };
+    const TDateTime month = at(kWholeMonthYear, 3, 1, 10);
+    const TDateTime monthDay = at(kMonthDayYear, 3, 10, 10);
+    const TDateTime specific = at(2026, 3, 10, 10);
+    for (const Case& c : {
+             Case{"whole month, before", month, at(2026, 3, 10, 9, 59, 30), none, "2026-03-10 10:00:00"},
+             Case{"whole month, before, ran yesterday", month, at(2026, 3, 10, 9, 59, 30), ranYesterday,
+                  "2026-03-10 10:00:00"},
+             Case{"whole month, at", month, at(2026, 3, 10, 10), none, "2026-03-10 10:00:00"},
+             Case{"whole month, at, dispatched", month, at(2026, 3, 10, 10), at(2026, 3, 10, 10),
+                  "2026-03-11 10:00:00"},
+             Case{"whole month, inside", month, at(2026, 3, 10, 10, 0, 30), none, "2026-03-11 10:00:00"},
+             Case{"whole month, inside, dispatched", month, at(2026, 3, 10, 10, 0, 30), ranAt, "2026-03-11 10:00:00"},
+             Case{"whole month, after", month, at(2026, 3, 10, 10, 1), none, "2026-03-11 10:00:00"},
+             Case{"whole month, inside, its last day", month, at(2026, 3, 31, 10, 0, 30), none, "2027-03-01 10:00:00"},
+             Case{"month and day, before", monthDay, at(2026, 3, 10, 9, 59, 59), none, "2026-03-10 10:00:00"},
+             Case{"month and day, at", monthDay, at(2026, 3, 10, 10), none, "2026-03-10 10:00:00"},
+             Case{"month and day, inside", monthDay, at(2026, 3, 10, 10, 0, 30), none, "2027-03-10 10:00:00"},
+             Case{"month and day, inside, dispatched", monthDay, at(2026, 3, 10, 10, 0, 30), ranAt,
+                  "2027-03-10 10:00:00"},
+             Case{"month and day, after", monthDay, at(2026, 3, 10, 10, 1), none, "2027-03-10 10:00:00"},
+             Case{"specific, before", specific, at(2026, 3, 10, 9, 59, 59), none, "2026-03-10 10:00:00"},
+             Case{"specific, at", specific, at(2026, 3, 10, 10), none, "2026-03-10 10:00:00"},
+             Case{"specific, at, dispatched", specific, at(2026, 3, 10, 10), at(2026, 3, 10, 10), "none"},
+             Case{"specific, inside", specific, at(2026, 3, 10, 10, 0, 30), none, "none"},
+             Case{"specific, inside, dispatched", specific, at(2026, 3, 10, 10, 0, 30), ranAt, "none"},
+             Case{"specific, after", specific, at(2026, 3, 10, 10, 1), none, "none"},
+         }) {
+        TDatesArray dates{};
+        dates[0] = c.entry;
+        const TDateTime next = NextCustomRunDate(dates, c.asked, c.ranAt);
+        EXPECT_EQ(next == kNoCustomDate ? "none" : IsoDateTime(next), c.expected) << c.name;
+        EXPECT_TRUE(next >= c.asked) << c.name << ": never a time before the question";
+    }
 }
