@@ -15,6 +15,7 @@ namespace {
 
 constexpr long long kMsPerMinute = 60000;
 constexpr long kDaysSearched = kSearchYears * 366;
+constexpr long kLastCalendarDay = 2958465; // 9999-12-31, the last day a date-time of the tables holds
 
 // Whole minutes since 1899-12-30 00:00, as the date-time routines split a value (milliseconds rounded).
 long long minuteNumber(TDateTime value) {
@@ -139,7 +140,10 @@ TDateTime interval(const TRecForNextRunCalc& in, TDateTime now, const Tests& tes
         if (c < target)
             c += ((target - c + step - 1) / step) * step;
     };
-    const long long limit = (lastDay + 1) * 1440LL;
+    // A step longer than the years searched still reaches its next points: the grid is followed for at least
+    // kIntervalPoints of them. Every pass below moves on by one step or more, so that bounds the search too.
+    const long long limit =
+        std::min(std::max((lastDay + 1) * 1440LL, c + kIntervalPoints * step), (kLastCalendarDay + 1) * 1440LL);
     while (c < limit) {
         const long day = dayOf(c);
         const Day d = calendar(day);

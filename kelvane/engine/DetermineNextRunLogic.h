@@ -41,8 +41,11 @@ struct NextRunLists {
 };
 
 // How far the search looks: candidates more than ten years after the later of `now` and the schedule begin
-// are not considered, and such an item gets no next run (0) instead of a search without end.
+// are not considered, and such an item gets no next run (0) instead of a search without end. An interval item
+// looks further when its step is long (up to 365 four-week units, 28 years): over the next kIntervalPoints
+// points of its grid, up to the year 9999.
 constexpr int kSearchYears = 10;
+constexpr long long kIntervalPoints = 10000;
 
 // The next run of an item at or after `now` by the rules of its schedule type; 0 for none.
 TDateTime DetermineNextRun(const TRecForNextRunCalc& input, TDateTime now, const NextRunLists& lists);

@@ -5,6 +5,7 @@
 #include "engine/DateTimeRoutines.h"
 #include "engine/DetermineNextRunLogic.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -115,6 +116,48 @@ TEST(NextRun, Intervals) {
     EXPECT_EQ(next(everything, at(2026, 12, 13)), "none") << "every minute excluded: no run, found at once";
     EXPECT_EQ(next(intervalItem(0, 1, at(2026, 1, 1)), at(2026, 12, 13)), "none");
     EXPECT_EQ(next(intervalItem(5, 9, at(2026, 1, 1)), at(2026, 12, 13)), "none") << "a unit outside 1 to 5";
+}
+
+// Steps as long as an item file allows (365 units; unit 5 is four weeks, 28 years at the most) keep their next
+// run: the next point of the grid, by arithmetic, however far beyond the years that other types search.
+TEST(NextRun, LongIntervalStepsKeepTheirNextRun) {
+    const TDateTime begin = at(2000, 1, 3, 10, 15);
+    const double unitMinutes[] = {0, 1, 60, 1440, 10080, 40320};
+    int longerThanTheSearch = 0;
+    // Asked just after the first run, and years later between two points.
+    for (const TDateTime now : {at(2000, 1, 3, 10, 15, 30), at(2026, 12, 13, 9, 0, 30)}) {
+        for (int unit = 1; unit <= 5; ++unit) {
+            for (int quantity : {1, 7, 100, 130, 131, 200, 364, 365}) {
+                SCOPED_TRACE("asked " + IsoDateTime(now) + ", unit " + std::to_string(unit) + ", quantity " +
+                             std::to_string(quantity));
+                TRecForNextRunCalc in = intervalItem(quantity, unit, begin);
+                in.intervalTime = time(10, 15);
+                // The grid from the begin, on wall times, and its first point at or after now.
+                const double step = quantity * unitMinutes[unit];
+                const double minutesSince = (now - begin) * kMinutesPerDay;
+                const TDateTime expected = DateTimeAddMinutes(begin, std::ceil(minutesSince / step - 1e-9) * step);
+                longerThanTheSearch += expected - now > kSearchYears * 366 ? 1 : 0;
+                EXPECT_EQ(next(in, now), IsoDateTime(expected).substr(0, 16));
+
+                // The next point excluded by date: the one after it.
+                TDatesArray excluded{};
+                excluded[0] = DateOf(expected);
+                in.hasExcludedDates = true;
+                const TDateTime after = DateTimeAddMinutes(expected, step);
+                if (DateOf(after) != DateOf(expected))
+                    EXPECT_EQ(next(in, now, &excluded), IsoDateTime(after).substr(0, 16)) << "its date excluded";
+            }
+        }
+    }
+    EXPECT_GT(longerThanTheSearch, 0) << "some steps reach beyond the years searched";
+
+    // A grid that never leaves an excluded weekday still ends its search, without a run.
+    TRecForNextRunCalc sevenDays = intervalItem(7, 3, begin);
+    sevenDays.intervalTime = time(10, 15);
+    sevenDays.excludedDays = std::to_string(DayOfWeek(begin));
+    EXPECT_EQ(next(sevenDays, at(2026, 12, 13, 9)), "none");
+    TRecForNextRunCalc lastDays = intervalItem(365, 5, at(9990, 1, 1));
+    EXPECT_EQ(next(lastDays, at(9990, 1, 2)), "none") << "no point before the calendar ends";
 }
 
 TEST(NextRun, DayPatterns) {

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "Words.h"
+#include "editor/DateLists.h"
 #include "engine/ScheduleList.h"
 #include "store/SchedItemInfo.h"
 
@@ -118,6 +119,67 @@ TEST_F(ScheduleListTest, EntryOperations) {
     TSchedRecord changed;
     SchedItemGet(12, changed);
     EXPECT_EQ(list.RefreshScheduleList(7).itemsNotShown, 0) << "an unknown code does nothing";
+}
+
+// Asked at 10:00:30 about a custom date of 10:00: a start, a resume or an edit in that minute, after a
+// dispatch in it or without one, shows the next occurrence, never "WILL NOT RUN" for an item that will run.
+TEST_F(ScheduleListTest, CustomDatesInTheirOwnRunMinute) {
+    struct Case {
+        const char* name;
+        TDateTime entry;
+        const char* text;
+    };
+    std::int32_t recNo = 0;
+    for (const Case& c : {Case{"every day of December", at(kWholeMonthYear, 12, 1, 10), "12/14/2026 10:00 am"},
+                          Case{"every 13 December", at(kMonthDayYear, 12, 13, 10), "12/13/2027 10:00 am"},
+                          Case{"13 December 2026 only", at(2026, 12, 13, 10), "WILL NOT RUN"}}) {
+        SCOPED_TRACE(c.name);
+        SchedItemDelete(recNo);
+        TSchedRecord custom = makeItem(++recNo, "Custom");
+        custom.TYP_SC = 66;
+        custom.INCLDTLIST = true;
+        insertItem(custom);
+        appendRow(DatesToIncludeForRecNoPath(),
+                  {{"REC_NO", std::to_string(recNo)}, {"INCLUDE_DT", std::to_string(c.entry)}});
+        m_clock.set(at(2026, 12, 13, 10, 0, 30));
+        ScheduleList list;
+        list.RefreshScheduleList(102);
+        auto shown = [&] { return list.entry(list.FindListEntry(recNo)).nextRunText; };
+        EXPECT_EQ(shown(), c.text) << "loaded in the minute";
+        SchedItemSetActive(recNo, false);
+        list.RefreshScheduleList(106, {recNo});
+        SchedItemSetActive(recNo, true);
+        list.RefreshScheduleList(106, {recNo});
+        EXPECT_EQ(shown(), c.text) << "resumed in the minute";
+        // Dispatched and then edited at the very start of the minute: the run has happened all the same.
+        m_clock.set(at(2026, 12, 13, 10));
+        list.entry(list.FindListEntry(recNo)).lastDispatch = at(2026, 12, 13, 10);
+        list.RefreshScheduleList(109, {recNo});
+        EXPECT_EQ(shown(), c.text) << "edited in the minute it was dispatched in";
+    }
+}
+
+TEST_F(ScheduleListTest, LongIntervalStepsShowTheirNextRun) {
+    struct Case {
+        int quantity, unit;
+        const char* text;
+    };
+    std::int32_t recNo = 0;
+    for (const Case& c : {Case{365, 4, "12/11/2033 10:00 am"}, Case{365, 5, "12/06/2054 10:00 am"},
+                          Case{131, 5, "12/28/2036 10:00 am"}}) {
+        SCOPED_TRACE(c.text);
+        SchedItemDelete(recNo);
+        TSchedRecord r = makeItem(++recNo, "Long steps");
+        r.TYP_SC = 5;
+        r.TI_QTY = c.quantity;
+        r.TI_UNIT = c.unit;
+        r.TI_TIME = EncodeTime(10, 0);
+        r.SC_BG_DT = at(2026, 12, 13, 10); // ran a few seconds ago
+        insertItem(r);
+        ScheduleList list;
+        list.RefreshScheduleList(102);
+        EXPECT_EQ(list.entry(1).nextRunText, c.text);
+    }
 }
 
 TEST_F(ScheduleListTest, AFullListSaysHowManyItemsItCannotShow) {
