@@ -89,13 +89,18 @@ void SoundFilePage::play() {
         MessageBoxes::information(this, q(SoundProblemMessage(path)));
         return;
     }
+    m_playing = path;
     m_play->setEnabled(false);
     m_stop->setEnabled(true);
 }
 
-void SoundFilePage::played() {
+// The player's end arrives as a signal: the window stays live while the sound plays. A player that started
+// but could not play (no sound device, a file it cannot read) ends with a failure and says so here.
+void SoundFilePage::played(bool ok) {
     m_play->setEnabled(true);
     m_stop->setEnabled(false);
+    if (!ok)
+        MessageBoxes::information(this, q(SoundProblemMessage(m_playing)));
 }
 
 void SoundFilePage::load() {

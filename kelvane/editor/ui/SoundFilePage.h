@@ -2,6 +2,8 @@
 
 #include "EditorPage.h"
 
+#include <string>
+
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -23,7 +25,7 @@ public:
 
 private:
     void play();
-    void played();
+    void played(bool ok);
 
     QLineEdit* m_path = nullptr;
     QRadioButton* m_before = nullptr;
@@ -31,6 +33,7 @@ private:
     QPushButton* m_play = nullptr;
     QPushButton* m_stop = nullptr;
     controller::ui::SoundPlayer* m_player = nullptr;
+    std::string m_playing; // the file of the sound test, for its message when the player fails
 };
 
 } // namespace kelvane::ui

@@ -5,6 +5,7 @@
 #include "CtlFrame.h"
 #include "MainWindowDriver.h"
 #include "ScheduleRows.h"
+#include "SoundCommand.h"
 #include "TestSupport.h"
 #include "WidgetDriver.h"
 #include "WindowShots.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -582,6 +584,55 @@ private slots:
         SchedItemGet(1, saved);
         QCOMPARE(saved.TITLE, std::string("Every other month!"));
         QCOMPARE(saved.TI_UNIT, 5);
+    }
+
+    void theSoundTestSaysWhenNothingPlayed_data() {
+        QTest::addColumn<QString>("player");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("problem");
+        // Each player records the file it was given, then ends as its row says.
+        QTest::newRow("no sound device: the player fails") << "exit 1" << false << true;
+        QTest::newRow("played to its end") << "exit 0" << false << false;
+        QTest::newRow("stopped by the user") << "exec sleep 60" << true << false;
+    }
+    void theSoundTestSaysWhenNothingPlayed() {
+        QFETCH(QString, player);
+        QFETCH(bool, stopped);
+        QFETCH(bool, problem);
+        const std::string sound = m_dir->file("chimes.wav");
+        test::writeText(sound, "RIFF");
+        const std::string played = m_dir->file("played.txt");
+        const std::string script = m_dir->file("player");
+        test::writeText(script, "#!/bin/sh\necho \"$1\" >> '" + played + "'\n" + player.toStdString() + "\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        const QByteArray usual = qgetenv("KELVANE_SOUND_COMMAND");
+        qputenv("KELVANE_SOUND_COMMAND", QByteArray::fromStdString(script));
+        auto window = shownWindow();
+        QVERIFY(window);
+        const qsizetype boxes = MessageBoxes::shown().size();
+        inEditor(
+            [&](ItemEditor& e) {
+                clickTab(e, QStringLiteral("Sound File"));
+                QTest::keyClicks(child(e, "EditWavFilePath"), QString::fromStdString(sound));
+                click(child(e, "ButtonPlaySound"));
+                // The click has returned while the player may still run: the window waits for its end.
+                QVERIFY(!child(e, "ButtonPlaySound")->isEnabled());
+                QVERIFY(child(e, "ButtonStopSound")->isEnabled());
+                QTRY_VERIFY(std::filesystem::exists(played));
+                if (stopped)
+                    click(child(e, "ButtonStopSound"));
+                QTRY_VERIFY(child(e, "ButtonPlaySound")->isEnabled());
+                QVERIFY(!child(e, "ButtonStopSound")->isEnabled());
+            },
+            [&] { clickTool(*window, "ToolAdd"); });
+        qputenv("KELVANE_SOUND_COMMAND", usual);
+        QCOMPARE(test::readText(played), sound + "\n");
+        const QStringList shown = MessageBoxes::shown().mid(boxes);
+        const QString message = QString::fromStdString(SoundProblemMessage(sound));
+        QCOMPARE(shown.contains(message), problem);
+        if (problem)
+            QCOMPARE(message, QStringLiteral("Problem playing sound ( ") + QString::fromStdString(sound) +
+                                  QStringLiteral(") file.  PC is not setup to play sound files or file is missing."));
     }
 
     void anotherUsersItemIsViewOnlyWithoutTheRightToEdit() {
