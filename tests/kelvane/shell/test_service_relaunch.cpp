@@ -1,5 +1,6 @@
 // The Kelvane service as a systemd user unit: the unit's text, its installation, the systemctl calls (made to
 // a recorder, never to systemd), and KelvaneStart giving way to a running service.
+#include "Processes.h"
 #include "TestSupport.h"
 #include "shell/ServiceRelaunch.h"
 
@@ -352,4 +353,99 @@ TEST_F(KelvaneStartTest, TheServiceOfAnotherFolderAndServiceModeAreLeftAlone) {
     forgetRecorded();
     EXPECT_EQ(start({m_app, "/S:Y"}), 0);
     EXPECT_EQ(recorded(), "kelvane [/D:" + m_app + "] [/S:Y]\n") << "a start in service mode replaces nothing";
+}
+
+// The installed `kelvane`: the launcher in bin/ (and `kelvane` a link to it), the programs in lib/kelvane. Its
+// kelvanectl stands in for the real one: it records the call and prepares a folder whose KelvaneStart is the
+// real one and whose kelvane records how it was started. No display is needed: nothing shows a window.
+class LauncherTest : public ServiceRelaunchTest {
+protected:
+    void SetUp() override {
+        ServiceRelaunchTest::SetUp();
+        const std::string bin = m_dir.file("usr/bin"), lib = m_dir.file("usr/lib/kelvane");
+        fs::create_directories(bin);
+        fs::create_directories(lib);
+        fs::copy_file(test::toolsDir() + "/../../data/desktop/kelvane-launch", bin + "/kelvane-launch");
+        fs::create_symlink("kelvane-launch", bin + "/kelvane");
+        m_kelvane = bin + "/kelvane";
+        test::writeText(lib + "/kelvanectl",
+                        "#!/bin/sh\n"
+                        "printf 'kelvanectl [%s] [%s]\\n' \"$1\" \"$2\" >> \"$KELVANE_RECORDER_LOG\"\n"
+                        "[ \"$1\" = init ] || exit 1\n"
+                        // Whatever the launcher takes for a folder, nothing is made outside the test's folder.
+                        "case $2 in '" +
+                            m_dir.path() +
+                            "'/*) ;; *) exit 1 ;; esac\n"
+                            "mkdir -p \"$2\" && cp \"$0\" \"$2/kelvanectl\" && cp '" +
+                            test::toolsDir() + "/record-command' \"$2/kelvane\" && ln -sf '" + test::binDir() +
+                            "/KelvaneStart' \"$2/KelvaneStart\"\n");
+        fs::permissions(lib + "/kelvanectl", fs::perms::owner_all);
+        ::setenv("KELVANE_PROGRAM_DIR", lib.c_str(), 1);
+        ::setenv("HOME", m_home.c_str(), 1);
+        for (const char* name : {"XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"})
+            ::unsetenv(name);
+    }
+    // Runs the installed kelvane with `args` in the test's folder; its exit status.
+    int kelvane(const std::vector<std::string>& args) {
+        std::vector<std::string> argv{m_kelvane};
+        argv.insert(argv.end(), args.begin(), args.end());
+        fs::remove(m_output);
+        const fs::path before = fs::current_path();
+        fs::current_path(m_dir.path());
+        test::Child child = test::spawn(argv, {}, m_output);
+        fs::current_path(before);
+        return child.wait(60000);
+    }
+    std::string output() const { return fs::exists(m_output) ? test::readText(m_output) : std::string(); }
+
+    ScopedEnvironment m_launcherEnvironment{"KELVANE_PROGRAM_DIR", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"};
+    std::string m_kelvane;
+    std::string m_home = m_dir.file("home");
+    std::string m_output = m_dir.file("output.txt");
+};
+
+TEST_F(LauncherTest, TakesTheSwitchesOfItsManualPage) {
+    const std::string mine = m_home + "/.local/share/kelvane", other = m_dir.file("other");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string started;
+    };
+    const Case cases[] = {
+        {"service mode in the user's folder",
+         {"/S:Y"},
+         "kelvanectl [init] [" + mine + "]\nkelvane [/D:" + mine + "] [/S:Y]\n"},
+        {"again: the folder is ready", {"/S:Y"}, "kelvane [/D:" + mine + "] [/S:Y]\n"},
+        {"no switches: interactive in the user's folder", {}, "kelvane [/D:" + mine + "] [/S:N]\n"},
+        {"a folder and service mode",
+         {"/D:" + other, "/S:Y"},
+         "kelvanectl [init] [" + other + "]\nkelvane [/D:" + other + "] [/S:Y]\n"},
+        {"in any order", {"/S:N", "/D:" + other}, "kelvane [/D:" + other + "] [/S:N]\n"},
+        {"a plain folder", {other}, "kelvane [/D:" + other + "] [/S:N]\n"},
+        {"a folder relative to the current one", {"/D:other", "/S:Y"}, "kelvane [/D:" + other + "] [/S:Y]\n"},
+        {"after a service",
+         {"/D:" + other, "/S:N", "PRIOR_SERVICE"},
+         "kelvane [/D:" + other + "] [/S:N] [PRIOR_SERVICE]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRecorded();
+        EXPECT_EQ(kelvane(c.args), 0) << output();
+        EXPECT_EQ(recorded(), c.started);
+    }
+}
+
+TEST_F(LauncherTest, SaysHowItIsUsedAndRefusesWhatItDoesNotKnow) {
+    forgetRecorded();
+    EXPECT_EQ(kelvane({"--help"}), 0);
+    EXPECT_NE(output().find("usage: kelvane [/D:FOLDER] [/S:Y|/S:N] [PRIOR_SERVICE]\n"), std::string::npos) << output();
+    EXPECT_NE(output().find("/S:Y           service mode"), std::string::npos);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/S:X"}, {"/S:"}, {"-x"}, {"/D:"}, {"/S:Y", "/S:N"}, {"/D:a", "b"}}) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(kelvane(args), 2);
+        EXPECT_NE(output().find("usage: kelvane"), std::string::npos) << output();
+    }
+    EXPECT_EQ(recorded(), "") << "nothing is prepared or started";
+    EXPECT_FALSE(fs::exists(m_home));
 }
