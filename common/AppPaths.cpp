@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "PathOverlay.h"
+
 namespace kelvane {
 
 namespace {
@@ -48,7 +50,7 @@ const std::vector<std::string>& installedFolders() {
 }
 
 std::string DatabaseDir() { return appPath("Database"); }
-std::string databaseFile(std::string_view fileName) { return DatabaseDir() + "/" + std::string(fileName); }
+std::string databaseFile(std::string_view fileName) { return overlaid(DatabaseDir() + "/" + std::string(fileName)); }
 
 std::string ScheduleTablePath() { return databaseFile("ScheduleTable.dbf"); }
 std::string NextRecNumPath() { return databaseFile("NextRecNum.dbf"); }
@@ -96,5 +98,28 @@ std::string HelpFilePath() { return appPath("Help/kelvane.html"); }
 std::string ConfigIniPath() { return appPath("config.ini"); }
 std::string InitialIniPath() { return appPath("INITIAL.INI"); }
 std::string ExtendedPropertiesPath() { return appPath("Temp/ExtendedProperties.ini"); }
+
+namespace {
+const std::unordered_map<std::string, std::string>*& activeOverlay() {
+    thread_local const std::unordered_map<std::string, std::string>* overlay = nullptr;
+    return overlay;
+}
+} // namespace
+
+PathOverlayScope::PathOverlayScope(const std::unordered_map<std::string, std::string>* redirects)
+    : m_previous(activeOverlay()) {
+    activeOverlay() = redirects;
+}
+
+PathOverlayScope::~PathOverlayScope() {
+    activeOverlay() = m_previous;
+}
+
+std::string overlaid(std::string path) {
+    if (const auto* overlay = activeOverlay())
+        if (auto it = overlay->find(path); it != overlay->end())
+            return it->second;
+    return path;
+}
 
 } // namespace kelvane

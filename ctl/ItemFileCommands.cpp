@@ -11,6 +11,7 @@
 #include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
+#include "store/ItemDraft.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
@@ -65,7 +66,7 @@ void settleUtilityFlags(TSchedRecord& record, const ItemFileUtilities& sections,
 
 void storeUtilities(std::int32_t recNo, const ItemFileUtilities& sections, bool adding) {
     if (auto failed = StoreItemFileUtilities(recNo, sections, adding))
-        throw CommandError("item " + std::to_string(recNo) + " was saved, but not its " + forTerminal(*failed));
+        throw CommandError("the item was not saved: its " + forTerminal(*failed));
 }
 
 void applyFile(const std::string& text, TSchedRecord& record, std::vector<std::string>& given) {
@@ -105,18 +106,18 @@ void refuseUnusedExcludeDates(const TSchedRecord& record, const ItemFileLists& l
 void storeDates(std::int32_t recNo, DateListKind kind, const std::vector<DatesListRec>* entries) {
     if (!entries)
         return;
-    if (auto failed = SaveItemDatesAndFlag(kind, recNo, *entries))
-        throw CommandError("item " + std::to_string(recNo) + " was saved, but its " +
+    if (auto failed = SaveItemDates(kind, recNo, *entries, false)) // the save sets the flag
+        throw CommandError(std::string("the item was not saved: its ") +
                            (kind == DateListKind::Exclude ? "dates to exclude" : "custom run dates") +
-                           " were not: " + forTerminal(*failed));
+                           " could not be stored: " + forTerminal(*failed));
 }
 
 void storeLists(std::int32_t recNo, const std::vector<std::string>* andPaths, const std::vector<std::string>* orPaths) {
     if (!andPaths && !orPaths)
         return;
     if (auto failed = ReplaceRequiredFiles(recNo, andPaths, orPaths))
-        throw CommandError("item " + std::to_string(recNo) +
-                           " was saved, but its lists of files that must exist were not: " + forTerminal(*failed));
+        throw CommandError("the item was not saved: its lists of files that must exist could not be stored: " +
+                           forTerminal(*failed));
 }
 
 bool wasGiven(const std::vector<std::string>& given, const char* key) {
@@ -193,19 +194,25 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
             record.FILE_VER = "NA";
     }
     try {
+        // The lists and definitions go into a working copy first; the save writes them with the row in one
+        // transaction, so a failed or killed add leaves nothing under the number.
+        ItemDraft draft(recNo, true);
+        {
+            const DraftScope inDraft(recNo);
+            settleRestartMarker(recNo, record, given);
+            const std::vector<std::string> none;
+            storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : &none,
+                       lists.requiredOr ? &*lists.requiredOr : &none);
+            const std::vector<DatesListRec> noDates;
+            storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : &noDates);
+            storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : &noDates);
+            storeUtilities(recNo, utilities, true);
+        }
         save(ctx, EditorMode::Add, recNo, record, user, given);
     } catch (...) {
         ReleaseRecordNumber(recNo);
         throw;
     }
-    settleRestartMarker(recNo, record, given);
-    // Both lists, so that rows left under a reused number cannot join the new item.
-    const std::vector<std::string> none;
-    storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : &none, lists.requiredOr ? &*lists.requiredOr : &none);
-    const std::vector<DatesListRec> noDates;
-    storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : &noDates);
-    storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : &noDates);
-    storeUtilities(recNo, utilities, true);
     ctx.out << recNo << "\n";
     return 0;
 }
@@ -228,13 +235,17 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     refuseUnusedExcludeDates(record, lists);
     settleListFlags(record, lists, recNo);
     settleUtilityFlags(record, utilities, false, given);
+    ItemDraft draft(recNo, false);
+    {
+        const DraftScope inDraft(recNo);
+        settleRestartMarker(recNo, record, given);
+        storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
+                   lists.requiredOr ? &*lists.requiredOr : nullptr);
+        storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : nullptr);
+        storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : nullptr);
+        storeUtilities(recNo, utilities, false);
+    }
     save(ctx, EditorMode::Edit, recNo, record, user, given, &loaded);
-    settleRestartMarker(recNo, record, given);
-    storeLists(recNo, lists.requiredAnd ? &*lists.requiredAnd : nullptr,
-               lists.requiredOr ? &*lists.requiredOr : nullptr);
-    storeDates(recNo, DateListKind::Exclude, lists.excludeDates ? &*lists.excludeDates : nullptr);
-    storeDates(recNo, DateListKind::Include, lists.customDates ? &*lists.customDates : nullptr);
-    storeUtilities(recNo, utilities, false);
     return 0;
 }
 

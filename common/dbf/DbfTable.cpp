@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "DateTime.h"
 #include "TableCipher.h"
+#include "Transaction.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,11 @@ void setCommitHook(CommitHook hook) {
     g_commitHook = hook;
 }
 } // namespace testing
+
+void detail::runCommitHook(const char* stage) {
+    if (testing::g_commitHook)
+        testing::g_commitHook(stage);
+}
 
 namespace {
 
@@ -213,6 +219,28 @@ std::string canonical(const std::string& path) {
     std::string out(real);
     std::free(real);
     return out;
+}
+
+// Returns true when the table file itself was replaced (its lock must then be taken again).
+bool finishTransactionStage(const std::string& path, const std::string& memoPath, bool writable) {
+    // A staged file of a multi-table transaction: its journal decides whether it replaces the table.
+    const std::string dbfStaged = path + ".kvtx", fptStaged = memoPath + ".kvtx";
+    const bool dbfThere = fileExists(dbfStaged), fptThere = fileExists(fptStaged);
+    if (!dbfThere && !fptThere)
+        return false;
+    const std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    if (!writable)
+        throw EngineError("Table has an unfinished change and cannot be written: " + path);
+    if (detail::journalNames(folder, path) || detail::journalNames(folder, memoPath)) {
+        if (fptThere)
+            renameDurable(fptStaged, memoPath);
+        if (dbfThere)
+            renameDurable(dbfStaged, path);
+        return dbfThere;
+    }
+    ::unlink(dbfStaged.c_str()); // its writer died before the commit: the old table stands
+    ::unlink(fptStaged.c_str());
+    return false;
 }
 
 } // namespace
@@ -475,6 +503,19 @@ std::string buildMemoFile(Table::Data& data, const std::function<std::string(std
 // the table's staged file is named so that the next open can finish a commit that died between the renames.
 void commitFiles(const std::string& dbfPath, const std::vector<std::string_view>* dbf, const std::string& fptPath,
                  const std::vector<std::string_view>* fpt, unsigned mode) {
+    if (auto* staging = detail::currentStaging()) {
+        // Inside a transaction: staged beside the table, replaced once the journal names them.
+        if (fpt) {
+            writeDurable(fptPath + ".kvtx", *fpt, mode);
+            staging->renames.emplace_back(fptPath + ".kvtx", fptPath);
+        }
+        if (dbf) {
+            writeDurable(dbfPath + ".kvtx", *dbf, mode);
+            staging->renames.emplace_back(dbfPath + ".kvtx", dbfPath);
+        }
+        commitStage("transaction-table-staged");
+        return;
+    }
     if (dbf && fpt) {
         const std::string fptTemp = fptPath + ".kvtmp";
         const std::string dbfStaged = dbfPath + ".kvcommit";
@@ -593,6 +634,11 @@ void Table::open() {
             open(); // the table file was replaced: lock the new one
             return;
         }
+        if (finishTransactionStage(m_path, memoPathFor(m_path), m_lock.writable())) {
+            forget();
+            open();
+            return;
+        }
         if (m_lock.writable())
             recoverInterruptedCommit();
         std::string bytes = readAll(m_lock.fd(), m_path);
@@ -701,6 +747,13 @@ void Table::close() {
             // The buffers were encrypted in place: the table ends here whatever happens next.
             commitFiles(m_path, writeDbf ? &dbfPieces : nullptr, m_memoPath, writeFpt ? &fptPieces : nullptr,
                         m_lock.mode());
+            if (auto* staging = detail::currentStaging()) {
+                // The transaction keeps the table locked until its staged files replace the old ones.
+                const int kept = ::dup(m_lock.fd());
+                if (kept < 0)
+                    throw EngineError("Cannot keep the lock of " + m_path + ": " + std::strerror(errno));
+                staging->locks.push_back(kept);
+            }
         }
     } catch (...) {
         forget();

@@ -6,11 +6,13 @@
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "dbf/Transaction.h"
 #include "editor/DateLists.h"
 #include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "logs/OperationLog.h"
+#include "store/ItemDraft.h"
 #include "store/ItemRows.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
@@ -174,10 +176,37 @@ void keepOtherWriters(TSchedRecord& w, const TSchedRecord& loaded, const TSchedR
     keep(&TSchedRecord::INCLDTLIST);
 }
 
+// The flags of the item's lists that the editor's draft rewrites, set from what the lists hold.
+using ListFlags = std::vector<std::pair<bool TSchedRecord::*, bool>>;
+
+ListFlags draftListFlags(std::int32_t recNo, bool dropExcludedDates) {
+    ListFlags flags;
+    const ItemDraft* draft = ItemDraft::find(recNo);
+    if (!draft)
+        return flags;
+    const std::pair<std::string, bool TSchedRecord::*> lists[] = {
+        {DatesToExcludeForRecNoPath(), &TSchedRecord::EXCLDTLIST},
+        {DatesToIncludeForRecNoPath(), &TSchedRecord::INCLDTLIST},
+        {ReqFilesExistAndPath(), &TSchedRecord::FEXIST_AND},
+        {ReqFilesExistORPath(), &TSchedRecord::FEXIST_OR},
+    };
+    for (const auto& entry : draft->pending())
+        for (const auto& [table, flag] : lists)
+            if (entry.realPath == table)
+                flags.emplace_back(flag, draft->rowCount(table) > 0);
+    if (dropExcludedDates)
+        flags.emplace_back(&TSchedRecord::EXCLDTLIST, false);
+    return flags;
+}
+
 // Writes the row under the table's lock, from the read of the stored row to the commit; `r` takes the
 // written values only when the write succeeded.
 void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const EditorValues& v, const TCurrentUser& user,
-              TDateTime now, const TSchedRecord* loaded, SaveResult& result) {
+              TDateTime now, const TSchedRecord* loaded, const std::vector<std::string>& dropTables,
+              const ListFlags& listFlags, SaveResult& result) {
+    // The row, the editor's side lists and the lists the item no longer uses are written together; the
+    // schedule table's lock is taken first, then the side tables' in their fixed order.
+    dbf::Transaction transaction(DatabaseDir());
     TMOR_Apollo handle(ScheduleTablePath(), 0);
     TableOpen(handle);
     auto& t = handle.table();
@@ -198,6 +227,8 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
     w.LOG_BAD = v.logBad;
     w.LOG_MSF = v.logMissingFiles;
     w.LOG_MSW = v.logMissingWindows;
+    for (const auto& [flag, value] : listFlags)
+        w.*flag = value;
     w.PREC_EXIST = w.FEXIST_AND || w.FEXIST_OR;
     w.DOCUMENT = v.document;
     w.MAX_PRUNS = integerText(v.maxRunsText);
@@ -233,6 +264,9 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
                             " is stored now).  Your changes were not saved; close the item and open it again.");
         if (loaded)
             keepOtherWriters(w, *loaded, stored);
+        // Flags of the lists this save writes follow those lists, whatever others stored meanwhile.
+        for (const auto& [flag, value] : listFlags)
+            w.*flag = value;
     } else {
         if (SeekItemRow(t, recNo))
             throw NumberTaken("Record number " + std::to_string(recNo) + " is already taken");
@@ -249,17 +283,14 @@ void writeRow(EditorMode mode, std::int32_t recNo, TSchedRecord& r, const Editor
     if (mode == EditorMode::Add)
         t.replaceLogical("STATUSFILE", true);
     t.commit();
-    TableClose(handle);
+    std::vector<std::unique_ptr<TMOR_Apollo>> side;
+    std::vector<dbf::FileChange> files;
+    PrepareSideTables(recNo, ItemDraft::find(recNo), dropTables, side, files);
+    std::vector<TMOR_Apollo*> tables{&handle};
+    for (auto& h : side)
+        tables.push_back(h.get());
+    CommitTables(transaction, tables, files);
     r = w;
-}
-
-// What is left to tidy once the row is written; a failure here leaves unused rows behind and is logged.
-template <class Step> void tidy(const char* what, Step step) {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        WriteOperationLog("TaskPropertiesSave^SaveScheduledItem", what, e);
-    }
 }
 
 } // namespace
@@ -364,12 +395,23 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
     if (dropExcludedDates)
         r.EXCLDTLIST = false;
 
-    // 13: the row. A save either writes the whole row or changes nothing.
+    // 13: the row, with the lists of the utilities the item does not use and the dates it cannot use
+    // dropped. A save either writes all of it or changes nothing.
+    std::vector<std::string> dropTables;
+    if (!contains(command, "MOR-PRECMD-MONITOR-FILES"))
+        dropTables.push_back(FilesToMonitorPath());
+    if (!contains(command, "MOR-PRECMD-PRINT-DOCUMENT"))
+        dropTables.push_back(FilesToPrintPath());
+    if (!contains(command, "MOR-PRECMD-CLOSE-APPLICATIONS"))
+        dropTables.push_back(AppsToClosePath());
+    if (dropExcludedDates)
+        dropTables.push_back(DatesToExcludeForRecNoPath());
     SaveResult result;
     result.recNo = recNo;
     result.refreshCode = mode == EditorMode::Add ? 108 : 109;
     try {
-        writeRow(mode, recNo, r, v, user, now, loaded, result);
+        const ListFlags listFlags = draftListFlags(recNo, dropExcludedDates);
+        writeRow(mode, recNo, r, v, user, now, loaded, dropTables, listFlags, result);
     } catch (const StaleItem& e) {
         return refused(e.what());
     } catch (const NumberTaken&) {
@@ -379,16 +421,6 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
     } catch (const std::exception& e) {
         return refused(std::string("The scheduled item could not be saved: ") + e.what());
     }
-    // The lists of the utilities the item does not use, and dates it cannot use, are dropped now that the
-    // item is saved without them.
-    if (!contains(command, "MOR-PRECMD-MONITOR-FILES"))
-        tidy("^Removing Files To Monitor^", [&] { DeleteFilesToMonitor(recNo); });
-    if (!contains(command, "MOR-PRECMD-PRINT-DOCUMENT"))
-        tidy("^Removing Files To Print^", [&] { DeleteFilesToPrint(recNo); });
-    if (!contains(command, "MOR-PRECMD-CLOSE-APPLICATIONS"))
-        tidy("^Removing Applications To Close^", [&] { DeleteAppsToClose(recNo); });
-    if (dropExcludedDates)
-        tidy("^Removing Dates To Exclude^", [&] { DeleteExcludedDatesForItem(recNo); });
     if (mode == EditorMode::Add)
         StoreNextRecNum(recNo);
     // 14.
@@ -412,6 +444,7 @@ void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
     quietly([&] { DeleteRequiredFilesAND(recNo); });
     quietly([&] { DeleteRequiredFilesOR(recNo); });
     quietly([&] { DeleteFilesToPrint(recNo); });
+    quietly([&] { DeleteFilesToMonitor(recNo); });
     quietly([&] { DeleteMessageFile(recNo); });
     quietly([&] { DeleteSystemParametersOfItem(recNo); });
     quietly([&] { DeleteAppsToClose(recNo); });

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
+#include "PathOverlay.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 #include "store/SchedItemInfo.h"
@@ -92,7 +93,7 @@ std::optional<std::string> writeRestartsExist(std::int32_t recNo, bool exist) {
 } // namespace
 
 std::string RestartMarkerPath(std::int32_t recNo) {
-    return InfiniteRestartsDir() + "/" + std::to_string(recNo) + "_ContinueRestarts.cont";
+    return overlaid(InfiniteRestartsDir() + "/" + std::to_string(recNo) + "_ContinueRestarts.cont");
 }
 
 void CreateRestartMarker(std::int32_t recNo) {

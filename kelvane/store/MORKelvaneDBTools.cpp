@@ -2,7 +2,10 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
+#include "dbf/Transaction.h"
+#include "editor/RestartSettings.h"
 #include "logs/OperationLog.h"
+#include "store/ItemDraft.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
@@ -14,10 +17,18 @@ namespace kelvane {
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& duplicatedTables() {
-    static const std::vector<std::string> tables = {
-        "ScheduleTable.dbf",          "RunLogs1.dbf",         "ReqFilesExistAnd.dbf", "ReqFilesExistOR.dbf",
-        "FilesToPrint.dbf",           "FilesToMonitor.dbf",   "AppsToClose.dbf",      "DatesToExcludeForRecNo.dbf",
-        "DatesToIncludeForRecNo.dbf", "SimplePrgmRunList.dbf"};
+    // In the order of the item tables' locks (the schedule table first).
+    static const std::vector<std::string> tables = {"ScheduleTable.dbf",
+                                                    "RunLogs1.dbf",
+                                                    "ReqFilesExistAnd.dbf",
+                                                    "ReqFilesExistOR.dbf",
+                                                    "DatesToExcludeForRecNo.dbf",
+                                                    "DatesToIncludeForRecNo.dbf",
+                                                    "FilesToMonitor.dbf",
+                                                    "FilesToPrint.dbf",
+                                                    "AppsToClose.dbf",
+                                                    "SimplePrgmRunList.dbf",
+                                                    "MORParmDT.dbf"};
     return tables;
 }
 
@@ -39,19 +50,37 @@ std::int32_t DuplicateItem(std::int32_t source, const std::string& description) 
     if (target <= 0)
         throw EngineError("No record number could be issued for the duplicate");
     try {
-        if (fs::exists(MessageFilePath(source)))
-            fs::copy_file(MessageFilePath(source), MessageFilePath(target), fs::copy_options::overwrite_existing);
-        for (const auto& table : duplicatedTables())
-            if (DuplicateRows(source, table, target, description) == 0 && table == "ScheduleTable.dbf")
+        // Every table and the message file are written together, or none of them.
+        dbf::Transaction transaction(DatabaseDir());
+        std::vector<std::unique_ptr<TMOR_Apollo>> handles;
+        for (const auto& table : duplicatedTables()) {
+            auto& handle = *handles.emplace_back(std::make_unique<TMOR_Apollo>(databaseFile(table), 0));
+            TableOpen(handle);
+            auto& t = handle.table();
+            for (t.goTop(); !t.eof(); t.skip()) // whatever a killed writer left under the new number
+                if (t.getInteger("REC_NO") == target)
+                    t.markDeleted();
+            const bool schedule = table == "ScheduleTable.dbf";
+            const std::size_t copied = t.appendCopiesWhere("REC_NO", source, target, [&](dbf::Table& row) {
+                if (schedule)
+                    row.replaceString("DESC", description);
+            });
+            if (schedule && copied == 0)
                 throw EngineError("There is no item with record number " + std::to_string(source) + " to duplicate");
-    } catch (const std::exception& e) {
-        // Take back what was copied, so that a failed duplication leaves no half item behind.
-        try {
-            SchedItemDelete(target);
-            ReleaseRecordNumber(target); // only a number with nothing left under it is given back
-        } catch (const std::exception& cleanup) {
-            WriteOperationLog("MORKelvaneDBTools^DuplicateItem", "^Removing A Failed Duplicate^", cleanup);
+            TablePack(handle);
         }
+        std::vector<dbf::FileChange> files(2);
+        files[0].path = MessageFilePath(target);
+        std::string message;
+        if (dbf::readFile(MessageFilePath(source), message))
+            files[0].content = std::move(message);
+        files[1].path = RestartMarkerPath(target); // a duplicate starts without a restart series
+        std::vector<TMOR_Apollo*> tables;
+        for (auto& h : handles)
+            tables.push_back(h.get());
+        CommitTables(transaction, tables, files);
+    } catch (const std::exception& e) {
+        ReleaseRecordNumber(target); // nothing was written under it
         throw EngineError(std::string("Error during duplicate operation.  ") + e.what());
     }
     return target;

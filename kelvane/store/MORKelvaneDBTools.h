@@ -10,8 +10,9 @@ namespace kelvane {
 const std::vector<std::string>& duplicatedTables();
 
 // Duplicates an item under a new number: its pop-up message file and its rows of every duplicated table (the
-// new ScheduleTable row gets `description` as DESC). All or nothing: when a step fails, what was copied is
-// removed again and the error is thrown; the number drawn is then not used. Returns the new number.
+// new ScheduleTable row gets `description` as DESC), system parameters included. All or nothing, in one
+// transaction: when a step fails nothing is written, the error is thrown and the number is given back.
+// Returns the new number.
 std::int32_t DuplicateItem(std::int32_t source, const std::string& description);
 // One table of a duplication: the source's rows are copied in memory under the table's lock and the table
 // is written back once, encrypted; nothing is left on disk in plain text. Returns how many rows were copied.

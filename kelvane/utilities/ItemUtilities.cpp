@@ -1,6 +1,7 @@
 #include "ItemUtilities.h"
 
 #include "AppPaths.h"
+#include "PathOverlay.h"
 #include "RunFiles.h"
 #include "store/ItemRows.h"
 
@@ -65,7 +66,7 @@ bool IsPredefinedCommand(const std::string& command) {
 }
 
 std::string MessageFilePath(std::int32_t recNo) {
-    return runfiles::messageFile(AppDir(), recNo);
+    return overlaid(runfiles::messageFile(AppDir(), recNo));
 }
 
 void DeleteMessageFile(std::int32_t recNo) {

@@ -2,10 +2,13 @@
 #include "MORApolloHelpers.h"
 #include "TestSupport.h"
 #include "dbf/DbfTable.h"
+#include "dbf/Transaction.h"
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
@@ -62,7 +65,98 @@ void dieAtStage(const char* stage) {
         ::_exit(0);
 }
 
+// Writes a generation into two tables and a plain file in one transaction.
+void writeGenerationTogether(const std::string& folder, int generation) {
+    dbf::Transaction transaction(folder);
+    Table a(folder + "/a.dbf"), b(folder + "/b.dbf");
+    for (Table* t : {&a, &b}) {
+        t->open();
+        if (t->physicalCount() == 0)
+            for (int i = 0; i < kRows; ++i) {
+                t->appendBlank();
+                t->replaceInteger("REC_NO", i);
+            }
+        for (t->goTop(); !t->eof(); t->skip()) {
+            t->replaceInteger("GEN", generation);
+            t->replaceString("DESC", "generation " + std::to_string(generation) + " row " +
+                                         std::to_string(t->getInteger("REC_NO")) + std::string(100, '.'));
+        }
+    }
+    transaction.commit({&a, &b}, {{folder + "/marker", std::to_string(generation)},
+                                  {folder + "/gone" + std::to_string(generation - 1), std::nullopt}});
+}
+
+// Starts a child that writes generation after generation from `first` on, and kills it at a random moment.
+void killAWriterAtRandom(std::mt19937& random, int first, const std::function<void(int)>& write) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        for (int g = first;; ++g)
+            write(g);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
+std::string fileText(const std::string& path) {
+    std::string text;
+    return dbf::readFile(path, text) ? text : "(none)";
+}
+
 } // namespace
+
+TEST(TableDurability, ATransactionKilledAtAnyStepLeavesAllTablesOldOrAllNew) {
+    struct Case {
+        const char* stage;
+        int expected; // generation found afterwards: 1 old, 2 new
+    };
+    for (const Case& c : {Case{"transaction-table-staged", 1}, Case{"transaction-committed", 2},
+                          Case{"transaction-file-replaced", 2}}) {
+        SCOPED_TRACE(c.stage);
+        test::TempDir dir;
+        Table::create(dir.file("a.dbf"), kFields);
+        Table::create(dir.file("b.dbf"), kFields);
+        writeGenerationTogether(dir.path(), 1);
+        { std::ofstream(dir.file("gone1")) << "to be removed"; }
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_dieAt = c.stage;
+            dbf::testing::setCommitHook(dieAtStage);
+            writeGenerationTogether(dir.path(), 2);
+            ::_exit(3); // never reached: the hook ends the process
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // A reader of one table finishes its part; the next transaction (or start-up) finishes the rest.
+        EXPECT_EQ(readGeneration(dir.file("b.dbf")), c.expected);
+        dbf::RecoverTransactions(dir.path());
+        EXPECT_EQ(readGeneration(dir.file("a.dbf")), c.expected);
+        EXPECT_EQ(fileText(dir.file("marker")), std::to_string(c.expected));
+        EXPECT_EQ(fs::exists(dir.file("gone1")), c.expected == 1);
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_TRUE(entry.path().filename() == "kvtx.lock" ||
+                        entry.path().string().find(".kv") == std::string::npos)
+                << "left behind: " << entry.path();
+    }
+}
+
+TEST(TableDurability, KillingATransactionAtRandomNeverSplitsItsTables) {
+    test::TempDir dir;
+    Table::create(dir.file("a.dbf"), kFields);
+    Table::create(dir.file("b.dbf"), kFields);
+    writeGenerationTogether(dir.path(), 0);
+    std::mt19937 random(7);
+    int last = 0;
+    for (int round = 0; round < 25; ++round) {
+        killAWriterAtRandom(random, last + 1, [&](int g) { writeGenerationTogether(dir.path(), g); });
+        const int a = readGeneration(dir.file("a.dbf"));
+        EXPECT_EQ(readGeneration(dir.file("b.dbf")), a) << "round " << round;
+        EXPECT_GE(a, last) << "a committed generation never goes back";
+        last = a;
+    }
+}
 
 TEST(TableDurability, CrashAtEveryStepOfARewriteLeavesOldOrNewTable) {
     struct Case {
@@ -101,15 +195,7 @@ TEST(TableDurability, KillingAWriterAtRandomNeverTearsTheTable) {
     std::mt19937 random(42);
     int last = 0;
     for (int round = 0; round < 25; ++round) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int g = last + 1;; ++g)
-                writeGeneration(path, g);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, 20000)(random)));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        killAWriterAtRandom(random, last + 1, [&](int g) { writeGeneration(path, g); });
         const int g = readGeneration(path);
         EXPECT_GE(g, last) << "a committed generation never goes back";
         last = g;

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "dbf/DbfTable.h"
 #include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
 #include "store/SchedItemInfo.h"
@@ -375,4 +376,31 @@ TEST_F(KelvanectlItemsTest, ItemFileLinesThatBeginWithABracketStayWhatTheyAre) {
     TSchedRecord stored;
     SchedItemGet(std::atoi(listCopy.out.c_str()), stored);
     EXPECT_FALSE(stored.SIMPLER_EX) << "switched off as in the original";
+}
+
+TEST_F(KelvanectlItemsTest, AnAddThatCannotWriteEveryTableLeavesNoItem) {
+    const std::string item = "[ITEM]\nTITLE=Guarded\nCOMMAND=/bin/true\nRSTART_EX=Y\nINFINSTART=Y\n"
+                             "[REQUIRED_AND]\n/tmp/a\n[REQUIRED_OR]\n/tmp/b\n[EXCLUDE_DATES]\n2027-01-01\n";
+    for (const std::string& held : {ScheduleTablePath(), ReqFilesExistAndPath(), ReqFilesExistORPath(),
+                                    DatesToExcludeForRecNoPath(), FilesToPrintPath(), MORParmDTPath()}) {
+        SCOPED_TRACE(held);
+        Result refused;
+        {
+            dbf::Table table(held); // another writer holds it
+            table.open();
+            refused = add(kAdministrator, item);
+        }
+        EXPECT_NE(refused.status, 0);
+        EXPECT_FALSE(SchedItemExists(1)) << "no half-written item";
+        EXPECT_TRUE(ReadRequiredFiles(RequiredList::And, 1).empty());
+        EXPECT_FALSE(RestartMarkerExists(1));
+    }
+    const Result added = add(kAdministrator, item);
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "1\n") << "the number of a failed add is given out again";
+    TSchedRecord stored;
+    SchedItemGet(1, stored);
+    EXPECT_TRUE(stored.FEXIST_AND && stored.FEXIST_OR && stored.EXCLDTLIST && stored.RSTART_EX);
+    EXPECT_EQ(ReadRequiredFiles(RequiredList::Or, 1), std::vector<std::string>{"/tmp/b"});
+    EXPECT_TRUE(RestartMarkerExists(1));
 }

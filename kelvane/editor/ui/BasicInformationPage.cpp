@@ -2,10 +2,11 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "settings/ui/SystemParametersDialog.h"
 #include "shell/ui/FilePickers.h"
+#include "store/ItemDraft.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/RunListWriters.h"
-#include "settings/ui/SystemParametersDialog.h"
 #include "utilities/ui/UtilityEditors.h"
 #include "utilities/ui/UtilityPickerDialog.h"
 
@@ -195,7 +196,8 @@ void BasicInformationPage::load() {
     if (m_state.mode == EditorMode::Edit) {
         showFileProperties(StoredFileProperties(r));
         try {
-            m_systemParameters->setText(q(StoredSystemParameter(m_state.recNo)));
+            m_systemParameters->setText(
+                q(InItemDraft(m_state.recNo, [&] { return StoredSystemParameter(m_state.recNo); })));
         } catch (const std::exception&) {
         }
     } else {

@@ -6,6 +6,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -227,7 +228,7 @@ DateListBuilderDialog::DateListBuilderDialog(DateListKind kind, std::int32_t rec
     });
 
     try {
-        m_list.append(LoadItemDates(kind, recNo));
+        m_list.append(InItemDraft(recNo, [&] { return LoadItemDates(kind, recNo); }));
     } catch (const std::exception& e) {
         MessageBoxes::information(this, QStringLiteral("The list of the item could not be read: ") +
                                             QString::fromUtf8(e.what()));
@@ -342,7 +343,8 @@ void DateListBuilderDialog::deleteAll() {
 }
 
 void DateListBuilderDialog::save() {
-    if (auto problem = SaveItemDates(m_kind, m_recNo, m_list.entries(), m_mode == EditorMode::Edit)) {
+    if (auto problem = InItemDraft(
+            m_recNo, [&] { return SaveItemDates(m_kind, m_recNo, m_list.entries(), m_mode == EditorMode::Edit); })) {
         MessageBoxes::information(this, q(*problem));
         return;
     }
@@ -351,8 +353,8 @@ void DateListBuilderDialog::save() {
 }
 
 void DateListBuilderDialog::reject() {
-    // Only the exclude builder tracks changes; the include builder reports its count however it closes.
-    if (m_kind == DateListKind::Exclude && m_list.changed() &&
+    // Both builders ask before dropping unsaved changes: the item keeps only the list that was saved.
+    if (m_list.changed() &&
         MessageBoxes::question(this, windowTitle(),
                                QStringLiteral("The above list has changed since the last save.\nDo you want to close "
                                               "this window without saving\nthose changes?")) != MessageBoxes::Yes)

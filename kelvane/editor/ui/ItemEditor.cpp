@@ -13,6 +13,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 #include "store/SchedItemInfo.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,9 @@
 
 namespace kelvane::ui {
 
-ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_state(std::move(state)) {
+ItemEditor::ItemEditor(EditorState state, QWidget* parent)
+    : QDialog(parent), m_state(std::move(state)),
+      m_draft(std::make_unique<ItemDraft>(m_state.recNo, m_state.mode == EditorMode::Add)) {
     setObjectName(QStringLiteral("TFormJobProperties"));
     setWindowTitle(QString::fromLatin1(kEditorCaption));
     setModal(true);
@@ -136,8 +139,7 @@ ItemEditor::ItemEditor(EditorState state, QWidget* parent) : QDialog(parent), m_
         m_notice->setText(QString::fromLatin1(kViewOnlyNotice));
         for (EditorPage* page : m_pages)
             page->setViewOnly();
-        // The restart settings are written at once when their dialog saves: no page of a view-only item
-        // changes anything.
+        // No page of a view-only item changes anything, its sub-dialogs included.
         for (int i = 0; i < m_tabs->count(); ++i)
             m_tabs->widget(i)->setEnabled(false);
         m_saveButton->setEnabled(false);
@@ -170,8 +172,15 @@ int ItemEditor::AddScheduledItem(QWidget* parent, std::int32_t* recNo) {
         return 0;
     }
     *recNo = state.recNo;
-    ItemEditor editor(std::move(state), parent);
-    return editor.exec() == QDialog::Accepted ? editor.refreshCode() : 0;
+    try {
+        ItemEditor editor(std::move(state), parent);
+        return editor.exec() == QDialog::Accepted ? editor.refreshCode() : 0;
+    } catch (const std::exception& e) {
+        AbandonNewItem(EditorMode::Add, false, *recNo);
+        MessageBoxes::information(parent,
+                                  QStringLiteral("The new item could not be prepared: ") + QString::fromUtf8(e.what()));
+        return 0;
+    }
 }
 
 int ItemEditor::EditScheduledItem(std::int32_t recNo, QWidget* parent) {
@@ -184,13 +193,13 @@ int ItemEditor::EditScheduledItem(std::int32_t recNo, QWidget* parent) {
             return 0;
         }
         state = OpenExistingItem(recNo, CurrentUser());
+        ItemEditor editor(std::move(state), parent);
+        return editor.exec() == QDialog::Accepted ? editor.refreshCode() : 0;
     } catch (const std::exception& e) {
         MessageBoxes::information(parent, QStringLiteral("The scheduled item could not be read: ") +
                                               QString::fromUtf8(e.what()));
         return 0;
     }
-    ItemEditor editor(std::move(state), parent);
-    return editor.exec() == QDialog::Accepted ? editor.refreshCode() : 0;
 }
 
 void ItemEditor::updateClock() {
@@ -228,18 +237,28 @@ void ItemEditor::save() {
     accept();
 }
 
+bool ItemEditor::unsavedChanges() const {
+    if (m_state.record.Changed)
+        return true;
+    try {
+        return m_draft->changed();
+    } catch (const std::exception&) {
+        return true; // the draft cannot be compared: ask rather than drop a change silently
+    }
+}
+
 bool ItemEditor::mayClose() {
-    if (m_closing || !m_state.record.Changed)
+    if (m_closing || !unsavedChanges())
         return true;
     return MessageBoxes::question(this, QString::fromLatin1(kEditorCaption), QString::fromLatin1(kUnsavedQuestion)) ==
            MessageBoxes::Yes;
 }
 
 void ItemEditor::abandonIfNew() {
-    // A new item whose save was never tried gives back its number and what its sub-dialogs stored, however
-    // the dialog is closed (after a refused save they stay, for the user may still save).
+    // A new item that was not saved gives back its number, however the dialog is closed: its sub-dialogs
+    // wrote only to the draft, and what another item may have left under the number goes too.
     try {
-        AbandonNewItem(m_state.mode, m_state.saveAttempted, m_state.recNo);
+        AbandonNewItem(m_state.mode, false, m_state.recNo);
     } catch (const std::exception&) {
     }
 }

@@ -3,6 +3,7 @@
 #include "editor/EditorRules.h"
 
 #include <QDialog>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -12,6 +13,10 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 
+namespace kelvane {
+class ItemDraft;
+}
+
 namespace kelvane::ui {
 
 class EditorPage;
@@ -19,8 +24,9 @@ class BasicInformationPage;
 class ProcessControlPage;
 
 // "Scheduled Item Properties" (TFormJobProperties): one item on nine tab sheets, saved through the shared
-// save rules. exec() returns Accepted when the item was saved; then savedRecNo() and refreshCode() tell
-// the main window what to refresh.
+// save rules. Its sub-dialogs work on the editor's draft of the item's side lists; Save writes the item and
+// the draft together, and closing without saving leaves every table as it was. exec() returns Accepted when the item
+// was saved; then savedRecNo() and refreshCode() tell the main window what to refresh.
 class ItemEditor : public QDialog {
     Q_OBJECT
 public:
@@ -48,7 +54,10 @@ private:
     bool mayClose();
     void abandonIfNew();
 
+    bool unsavedChanges() const;
+
     EditorState m_state;
+    std::unique_ptr<ItemDraft> m_draft;
     std::vector<EditorPage*> m_pages;
     BasicInformationPage* m_basic = nullptr;
     ProcessControlPage* m_process = nullptr;

@@ -2,6 +2,7 @@
 
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -60,7 +61,8 @@ RequiredFilesDialog::RequiredFilesDialog(std::int32_t recNo, TSchedRecord& recor
     connect(m_delete, &QPushButton::clicked, this, &RequiredFilesDialog::deleteRow);
     connect(help, &QPushButton::clicked, this, [this] { showHelp(QStringLiteral("Files_That_Must_Exist"), this); });
 
-    const std::optional<std::string> unreadable = LoadRequiredFilesValues(m_recNo, m_record, m_values);
+    const std::optional<std::string> unreadable =
+        InItemDraft(m_recNo, [&] { return LoadRequiredFilesValues(m_recNo, m_record, m_values); });
     fillGrid(m_andGrid, m_values.andSlots);
     fillGrid(m_orGrid, m_values.orSlots);
     m_deleteAnd->setChecked(m_values.deleteAnd);
@@ -141,7 +143,7 @@ void RequiredFilesDialog::deleteRow() {
 void RequiredFilesDialog::save() {
     m_values.deleteAnd = m_deleteAnd->isChecked();
     m_values.deleteOr = m_deleteOr->isChecked();
-    if (auto message = SaveRequiredFiles(m_recNo, m_values, m_record)) {
+    if (auto message = InItemDraft(m_recNo, [&] { return SaveRequiredFiles(m_recNo, m_values, m_record); })) {
         MessageBoxes::information(this, QString::fromStdString(*message));
         return;
     }

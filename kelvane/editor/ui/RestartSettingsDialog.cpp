@@ -4,6 +4,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -194,7 +195,8 @@ void RestartSettingsDialog::saveClicked() {
     values.stopDate = EncodeDate(date.year(), date.month(), date.day());
     values.stopTime = EncodeTime(time.hour(), time.minute());
 
-    const RestartSaveResult result = SaveRestartSettings(m_recNo, m_record, m_mode, values);
+    const RestartSaveResult result =
+        InItemDraft(m_recNo, [&] { return SaveRestartSettings(m_recNo, m_record, m_mode, values); });
     if (!result.saved) {
         MessageBoxes::information(this, QString::fromStdString(result.message));
         if (auto* refused = findChild<QWidget*>(QString::fromStdString(result.control)))

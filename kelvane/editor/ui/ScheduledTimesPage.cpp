@@ -1,9 +1,11 @@
 #include "ScheduledTimesPage.h"
 
+#include "editor/DateListBuilder.h"
 #include "editor/ui/DateListBuilderDialog.h"
 #include "editor/ui/TimeRangeDialog.h"
 #include "engine/DateTimeRoutines.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,10 +209,7 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     connect(customButton, &QPushButton::clicked, this, [this] {
         DateListBuilderDialog builder(DateListKind::Include, m_state.recNo, m_state.mode, this);
         builder.exec();
-        // The builder tells how many dates it held however it closed (unless it could not read them).
-        if (builder.listRead())
-            m_state.record.INCLDTLIST = builder.count() > 0;
-        refreshIndicators();
+        followSavedList(DateListKind::Include, builder.listRead());
     });
     customLayout->addWidget(customButton);
     customLayout->addWidget(m_customDatesIndicator, 1);
@@ -319,15 +318,33 @@ ScheduledTimesPage::ScheduledTimesPage(EditorState& state, QWidget* parent) : Ed
     excludeButton->setToolTip(QStringLiteral("Build the list of dates the item does not run on."));
     connect(excludeButton, &QPushButton::clicked, this, [this] {
         DateListBuilderDialog builder(DateListKind::Exclude, m_state.recNo, m_state.mode, this);
-        if (builder.exec() == QDialog::Accepted)
-            m_state.record.EXCLDTLIST = builder.count() > 0;
-        refreshIndicators();
+        builder.exec();
+        followSavedList(DateListKind::Exclude, builder.listRead());
     });
     excludeDatesLayout->addWidget(excludeButton);
     excludeDatesLayout->addWidget(m_excludeDatesIndicator);
     excludeRow->addWidget(m_excludeDates);
     layout->addLayout(excludeRow);
     layout->addStretch(1);
+}
+
+void ScheduledTimesPage::followSavedList(DateListKind kind, bool listRead) {
+    // The flag follows the list as the builder saved it into the editor's draft, however the builder closed
+    // (what it showed but did not save is not the item's list).
+    bool& flag = kind == DateListKind::Exclude ? m_state.record.EXCLDTLIST : m_state.record.INCLDTLIST;
+    if (listRead) {
+        try {
+            const bool hasDates =
+                !InItemDraft(m_state.recNo, [&] { return LoadItemDates(kind, m_state.recNo); }).empty();
+            if (hasDates != flag) {
+                flag = hasDates;
+                markChanged();
+            }
+        } catch (const std::exception&) {
+            // Unreadable: the save decides the flag from the list it writes.
+        }
+    }
+    refreshIndicators();
 }
 
 void ScheduledTimesPage::load() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorPage.h"
+#include "editor/DateListBuilder.h"
 
 #include <array>
 
@@ -32,6 +33,7 @@ private:
     // The weekly interval rule; false when it removed an exclusion and the change must not be taken.
     bool weeklyIntervalKeeps();
     void refreshIndicators();
+    void followSavedList(DateListKind kind, bool listRead);
     TDateTime beginDate() const;
 
     QComboBox* m_type = nullptr;

@@ -4,6 +4,7 @@
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "store/ItemDraft.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -162,7 +163,7 @@ SystemParametersDialog::SystemParametersDialog(std::int32_t recNo, TSchedRecord&
     ResetSystemParameterDefaults(m_choice);
     rebuild();
     try {
-        m_choice = LoadSystemParameters(m_recNo);
+        m_choice = InItemDraft(m_recNo, [&] { return LoadSystemParameters(m_recNo); });
     } catch (const std::exception& e) {
         // The defaults saved over a row that could not be read would replace it.
         m_save->setEnabled(false);
@@ -219,7 +220,8 @@ void SystemParametersDialog::defaults() {
 
 void SystemParametersDialog::save() {
     std::string shown;
-    if (auto failure = SaveSystemParameters(m_recNo, m_choice, m_working, shown)) {
+    if (auto failure =
+            InItemDraft(m_recNo, [&] { return SaveSystemParameters(m_recNo, m_choice, m_working, shown); })) {
         MessageBoxes::information(this, QString::fromStdString(*failure));
         return;
     }

@@ -4,6 +4,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/Hints.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/ItemDraft.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -52,7 +53,7 @@ AppsToCloseDialog::AppsToCloseDialog(std::int32_t recNo, QWidget* parent) : QDia
     connect(hints, &QPushButton::clicked, this, [this] { MessageBoxes::information(this, ToggleHints()); });
 
     try {
-        const AppsToCloseList apps = LoadAppsToClose(m_recNo);
+        const AppsToCloseList apps = InItemDraft(m_recNo, [&] { return LoadAppsToClose(m_recNo); });
         for (std::size_t i = 0; i < apps.size(); ++i)
             m_pages[i]->load(apps[i]);
     } catch (const std::exception& e) {
@@ -74,7 +75,7 @@ void AppsToCloseDialog::save() {
     AppsToCloseList apps;
     for (std::size_t i = 0; i < apps.size(); ++i)
         apps[i] = m_pages[i]->store();
-    if (auto refusal = SaveAppsToClose(m_recNo, apps)) {
+    if (auto refusal = InItemDraft(m_recNo, [&] { return SaveAppsToClose(m_recNo, apps); })) {
         MessageBoxes::information(this, QString::fromStdString(*refusal));
         return;
     }

@@ -4,6 +4,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "store/ItemDraft.h"
 #include "utilities/GridRows.h"
 
 #include <QApplication>
@@ -105,7 +106,7 @@ FilesToMonitorDialog::FilesToMonitorDialog(std::int32_t recNo, QWidget* parent) 
     connect(help, &QPushButton::clicked, this, [this] { showHelp(QStringLiteral("Files_To_Monitor"), this); });
 
     try {
-        m_entries = LoadFilesToMonitor(m_recNo);
+        m_entries = InItemDraft(m_recNo, [&] { return LoadFilesToMonitor(m_recNo); });
     } catch (const std::exception& e) {
         m_save->setEnabled(false); // a blank grid must not be saved over the stored rows
         MessageBoxes::information(parent, QStringLiteral("The files to monitor of the item could not be read: ") +
@@ -208,12 +209,12 @@ void FilesToMonitorDialog::save() {
     paths.reserve(m_entries.size());
     for (const MonitorEntry& entry : m_entries)
         paths.push_back(entry.path);
-    if (const auto problem = SaveFilesToMonitor(m_recNo, paths)) {
+    if (const auto problem = InItemDraft(m_recNo, [&] { return SaveFilesToMonitor(m_recNo, paths); })) {
         MessageBoxes::information(this, QString::fromStdString(*problem));
         return;
     }
     try {
-        m_entries = LoadFilesToMonitor(m_recNo);
+        m_entries = InItemDraft(m_recNo, [&] { return LoadFilesToMonitor(m_recNo); });
         fillGrid();
     } catch (const std::exception&) {
         // The rows are stored; the grid keeps showing what was saved.

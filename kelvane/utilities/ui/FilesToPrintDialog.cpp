@@ -4,6 +4,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "store/ItemDraft.h"
 #include "utilities/GridRows.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ FilesToPrintDialog::FilesToPrintDialog(std::int32_t recNo, QWidget* parent) : QD
     connect(help, &QPushButton::clicked, this, [this] { showHelp(QStringLiteral("Files_To_Print"), this); });
 
     try {
-        m_lists = LoadFilesToPrint(m_recNo);
+        m_lists = InItemDraft(m_recNo, [&] { return LoadFilesToPrint(m_recNo); });
     } catch (const std::exception& e) {
         m_save->setEnabled(false); // blank grids must not be saved over the stored rows
         MessageBoxes::information(parent, QStringLiteral("The files to print of the item could not be read: ") +
@@ -235,13 +236,13 @@ void FilesToPrintDialog::deleteRow() {
 
 void FilesToPrintDialog::save() {
     commitTypedCell();
-    const PrintSaveResult result = SaveFilesToPrint(m_recNo, m_lists);
+    const PrintSaveResult result = InItemDraft(m_recNo, [&] { return SaveFilesToPrint(m_recNo, m_lists); });
     if (result.message) {
         MessageBoxes::information(this, QString::fromStdString(*result.message));
         return;
     }
     try {
-        m_lists = LoadFilesToPrint(m_recNo);
+        m_lists = InItemDraft(m_recNo, [&] { return LoadFilesToPrint(m_recNo); });
     } catch (const std::exception&) {
         // The rows are stored; the grids keep showing what was saved.
     }

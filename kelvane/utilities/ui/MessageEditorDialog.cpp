@@ -5,6 +5,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "store/ItemDraft.h"
 #include "utilities/PopupMessage.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ MessageEditorDialog::MessageEditorDialog(std::int32_t recNo, QWidget* parent) : 
                                   QStringLiteral("Press this button to read about\nscheduled pop-up messages."));
     layout->addLayout(buttons);
 
-    if (const std::optional<std::string> rtf = ReadMessageFile(m_recNo))
+    if (const std::optional<std::string> rtf = InItemDraft(m_recNo, [&] { return ReadMessageFile(m_recNo); }))
         ReadRtf(QByteArray::fromStdString(*rtf), *m_text->document()); // unreadable text leaves the box empty
     m_text->document()->setModified(false);
     m_changed = false;
@@ -104,8 +105,9 @@ void MessageEditorDialog::align(Qt::Alignment alignment) {
 
 void MessageEditorDialog::save() {
     const QByteArray rtf = WriteRtf(*m_text->document());
-    if (const auto problem =
-            WriteMessageFile(m_recNo, std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())))) {
+    if (const auto problem = InItemDraft(m_recNo, [&] {
+            return WriteMessageFile(m_recNo, std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+        })) {
         MessageBoxes::information(this, QString::fromStdString(*problem));
         return;
     }

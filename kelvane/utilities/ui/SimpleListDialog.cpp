@@ -5,6 +5,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "store/ItemDraft.h"
 #include "utilities/GridRows.h"
 
 #include <QGridLayout>
@@ -128,7 +129,7 @@ SimpleListDialog::SimpleListDialog(std::int32_t recNo, EditorMode mode, QWidget*
             [this] { showHelp(QStringLiteral("Simple_List_Of_Programs_To_Run"), this); });
 
     try {
-        m_rows = LoadSimpleRunList(m_recNo);
+        m_rows = InItemDraft(m_recNo, [&] { return LoadSimpleRunList(m_recNo); });
     } catch (const std::exception& e) {
         // An empty list saved over one that could not be read would wipe it.
         m_save->setEnabled(false);
@@ -250,7 +251,8 @@ void SimpleListDialog::testRun() {
 
 void SimpleListDialog::save() {
     storeBoxes();
-    const SimpleListSaveResult result = SaveSimpleRunList(m_recNo, m_rows, m_mode);
+    const SimpleListSaveResult result =
+        InItemDraft(m_recNo, [&] { return SaveSimpleRunList(m_recNo, m_rows, m_mode); });
     if (result.message) {
         MessageBoxes::information(this, QString::fromStdString(*result.message));
         return;

@@ -207,7 +207,7 @@ private slots:
             [&] { click(child(*window, "ButtonCustomDatesList")); });
     }
 
-    void theIncludeBuilderTellsTheEditorItsCountAlsoWhenClosed() {
+    void theCustomDatesIndicatorFollowsTheSavedList() {
         auto window = test::startMainWindow(m_dir->file("app"), true);
         QVERIFY(window);
         window->selectEntry(1);
@@ -241,7 +241,20 @@ private slots:
                                 test::saveScreenshot(d, "custom-dates-library-load");
                             },
                             [&] { click(child(builder, "ButtonLoadFromLibrary")); });
+                        click(child(builder, "ButtonSaveList"));
+                        QVERIFY(!builder.isVisible());
+                    },
+                    [&] { click(child(editor, "ButtonCustomDates")); });
+                QCOMPARE(child<QLabel>(editor, "IndicatorCustomDates")->text(), QStringLiteral("Values Exist"));
+                // Delete All, then Close without saving: the saved list and its flag stay.
+                whileOpen(
+                    [&](QDialog& builder) {
+                        MessageBoxes::queueAnswer(MessageBoxes::Yes); // clear the list
+                        click(child(builder, "ButtonDeleteAll"));
+                        QCOMPARE(child<QTableWidget>(builder, "GridDates")->rowCount(), 0);
+                        MessageBoxes::queueAnswer(MessageBoxes::Yes); // close without saving
                         click(child(builder, "ButtonClose"));
+                        QVERIFY(!builder.isVisible());
                     },
                     [&] { click(child(editor, "ButtonCustomDates")); });
                 QCOMPARE(child<QLabel>(editor, "IndicatorCustomDates")->text(), QStringLiteral("Values Exist"));

@@ -50,6 +50,7 @@ TEST_F(RecordNumberingTest, DuplicatingCopiesTheItemsRowsUnderTheNewNumber) {
             {{"REC_NO", "5"}, {"EXCLUDE_DT", std::to_string(46000 + i)}, {"DT_DESC", "day " + std::to_string(i)}});
     appendRow(DatesToExcludeForRecNoPath(), {{"REC_NO", "6"}, {"EXCLUDE_DT", "1"}});
     appendRow(SimplePrgmRunListPath(), {{"REC_NO", "5"}, {"FILE_PATH", "/bin/echo"}, {"TITLE", "after"}});
+    appendRow(MORParmDTPath(), {{"REC_NO", "5"}, {"DTFMT_VAL", "3"}, {"MOR_PARM", "MORDT=2026-12-14"}});
     test::writeText(MessageFilePath(5), "{\\rtf1 Hello}");
 
     const std::int32_t copy = DuplicateItem(5, "the panel's text");
@@ -63,6 +64,7 @@ TEST_F(RecordNumberingTest, DuplicatingCopiesTheItemsRowsUnderTheNewNumber) {
     EXPECT_EQ(countRows(DatesToExcludeForRecNoPath(), 7), 12u);
     EXPECT_EQ(countRows(DatesToExcludeForRecNoPath(), 5), 12u) << "the source keeps its rows";
     EXPECT_EQ(countRows(SimplePrgmRunListPath(), 7), 1u);
+    EXPECT_EQ(countRows(MORParmDTPath(), 7), 1u) << "the system parameters come along";
     EXPECT_EQ(test::readText(MessageFilePath(7)), "{\\rtf1 Hello}");
     EXPECT_EQ(dump(NextRecNumPath()), "REC_NO\n7\n");
     EXPECT_TRUE(fs::is_empty(DupAreaDir())) << "no work copies";
@@ -79,13 +81,14 @@ TEST_F(RecordNumberingTest, AFailedDuplicationLeavesNothingBehind) {
     test::writeText(MessageFilePath(5), "{\\rtf1 Hello}");
     const std::string before = dump(ScheduleTablePath());
     {
-        dbf::Table held(SimplePrgmRunListPath()); // the last table of the duplication cannot be opened
+        dbf::Table held(MORParmDTPath()); // the last table of the duplication cannot be opened
         held.open();
         EXPECT_THROW(DuplicateItem(5, "copy"), EngineError);
     }
     EXPECT_EQ(dump(ScheduleTablePath()), before);
     EXPECT_EQ(countRows(DatesToExcludeForRecNoPath(), 6), 0u);
     EXPECT_FALSE(fs::exists(MessageFilePath(6)));
-    // Its clean-up could not finish while the table was held: the number is not given out again.
-    EXPECT_EQ(DuplicateItem(5, "copy"), 7);
+    // Nothing was written under the number: it is given out again.
+    EXPECT_EQ(DuplicateItem(5, "copy"), 6);
+    EXPECT_EQ(countRows(DatesToExcludeForRecNoPath(), 6), 1u);
 }
