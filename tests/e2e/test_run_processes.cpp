@@ -77,14 +77,16 @@ protected:
             60000);
     }
 
+    // The complete lines of the item's execution log: a launch still running has written only the first part
+    // of its line, without the line end.
     std::vector<std::string> logLines(std::int32_t recNo) {
         std::vector<std::string> lines;
         const std::string path = runfiles::executionLog(m_app, recNo);
         if (!fs::exists(path))
             return lines;
-        std::istringstream in(test::readText(path));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        const std::string text = test::readText(path);
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
         return lines;
     }
     std::vector<std::string> field(std::int32_t recNo, int n) {
@@ -205,7 +207,9 @@ TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWit
         test::binDir() + "/kelvanectl", "--appdir", m_app, "--user", "Administrator", "run", "10"};
     test::Child first = test::spawn(run, environment, m_dir.file("first.log"));
     ASSERT_EQ(first.wait(30000), 0) << test::readText(m_dir.file("first.log"));
-    test::waitUntil([] { return false; }, 1000);
+    // A run is refused while the profile of the one before has not been read: the second follows that event.
+    ASSERT_TRUE(test::waitUntil([&] { return !fs::exists(runfiles::profile(m_app, 10)); }, 60000))
+        << "the first run read its profile";
     test::Child second = test::spawn(run, environment, m_dir.file("second.log"));
     ASSERT_EQ(second.wait(30000), 0) << test::readText(m_dir.file("second.log"));
 
