@@ -3,6 +3,7 @@
 #include "IniFile.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,17 @@ bool IsProgramFile(const std::string& path) {
     if (n >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
         return true;
     return n >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+ProgramStart SimpleListProgramStart(const std::string& program, const std::string& workingDirectory) {
+    const std::string file = trimmed(program);
+    if (!trimmed(workingDirectory).empty() || file.empty())
+        return {program, workingDirectory};
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+    if (ec)
+        return {program, workingDirectory};
+    return {whole.string(), whole.parent_path().string()};
 }
 
 } // namespace kelvane

@@ -13,4 +13,12 @@ std::string ResolveCommandPath(const std::string& command, const std::string& wo
 // else (a document, a text file marked executable) is opened as a document, never handed to a shell.
 bool IsProgramFile(const std::string& path);
 
+// How a program of an item's simple list is started: in its working folder, or, when it has none (a path
+// typed into the list's grid leaves it empty), in the folder that holds the program. A relative program is
+// then made whole from the current folder, so that it is not counted from its own folder a second time.
+struct ProgramStart {
+    std::string command, workingDirectory;
+};
+ProgramStart SimpleListProgramStart(const std::string& program, const std::string& workingDirectory);
+
 } // namespace kelvane

@@ -2,12 +2,17 @@
 
 #include "FileInfo.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace kelvane {
 
@@ -57,6 +62,9 @@ std::string popupProgram(const std::string& appDir) {
 }
 std::string messageFile(const std::string& a, int r) {
     return in(a, "UserMsgFiles", r, ".rtf");
+}
+std::string operationLog(const std::string& appDir) {
+    return appDir + "/OpLogs/OpLog1.txt";
 }
 std::string controllerParameters(const std::string& appDir, int recNo) {
     // In double quotes the word splitting of the start takes a backslash before " \ $ ` as the character
@@ -194,6 +202,310 @@ std::string simpleRunListLine(const std::string& launchRequestId, const std::str
     return line + "\r\n";
 }
 
+namespace {
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The lines of a file without their line ends (LF or CR LF); a last line without one counts.
+std::vector<std::string> textLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Splits at every run of the separator characters; empty fields vanish.
+std::vector<std::string> splitAtRuns(const std::string& line, std::string_view separators) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        at = line.find_first_not_of(separators, at);
+        if (at == std::string::npos)
+            break;
+        std::size_t end = line.find_first_of(separators, at);
+        if (end == std::string::npos)
+            end = line.size();
+        fields.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return fields;
+}
+
+// The records of a list file of the current form, each with at least `fields` fields; nullopt for a file of
+// the old form.
+std::optional<RunListEntries<std::vector<std::string>>> currentRecords(const std::vector<std::string>& lines,
+                                                                       std::size_t fields) {
+    const std::string_view header(kRunListHeader);
+    const std::string_view prefix = header.substr(0, header.rfind(' ') + 1);
+    if (lines.empty() || lines[0].rfind(prefix, 0) != 0)
+        return std::nullopt;
+    RunListEntries<std::vector<std::string>> read;
+    const std::string version = lines[0].substr(prefix.size());
+    if (lines[0] != header) {
+        if (version.empty() || version.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt; // a line of the old form that happens to begin alike
+        read.problem = "it is of the form " + version + ", which this version of Kelvane does not know";
+        return read;
+    }
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        if (lines[n].empty())
+            continue;
+        std::vector<std::string> record;
+        for (std::size_t at = 0;;) {
+            const std::size_t tab = lines[n].find('\t', at);
+            const auto value = runListFieldValue(std::string_view(lines[n]).substr(at, tab - at));
+            if (!value) {
+                read.problem = "its line " + std::to_string(n + 1) + " is not a record of a run list";
+                read.entries.clear();
+                return read;
+            }
+            record.push_back(*value);
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        if (record.size() < fields) {
+            read.problem = "its line " + std::to_string(n + 1) + " has " + std::to_string(record.size()) +
+                           " fields instead of " + std::to_string(fields);
+            read.entries.clear();
+            return read;
+        }
+        read.entries.push_back(std::move(record));
+    }
+    return read;
+}
+
+// Reads a list of either form: `fromRecord` makes an entry of a current record, `fromOldLine` of a line of
+// the old form (nullopt skips the line).
+template <class Entry, class FromRecord, class FromOldLine>
+RunListEntries<Entry> readList(const std::string& fileText, std::size_t fields, FromRecord fromRecord,
+                               FromOldLine fromOldLine) {
+    RunListEntries<Entry> read;
+    const std::vector<std::string> lines = textLines(fileText);
+    if (auto records = currentRecords(lines, fields)) {
+        read.problem = records->problem;
+        for (const auto& record : records->entries)
+            read.entries.push_back(fromRecord(record));
+        return read;
+    }
+    for (const std::string& line : lines)
+        if (auto entry = fromOldLine(line))
+            read.entries.push_back(std::move(*entry));
+    return read;
+}
+
+std::string nth(const std::vector<std::string>& fields, std::size_t n) {
+    return n < fields.size() ? fields[n] : std::string();
+}
+
+int forceLevelValue(const std::string& text) {
+    return text == "0" ? 0 : text == "1" ? 1 : -1;
+}
+
+std::string blankTitle(const std::string& title) {
+    return title.find_first_not_of(' ') == std::string::npos ? "NO TITLE SPECIFIED" : title;
+}
+
+} // namespace
+
+std::string runListField(std::string_view value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string field;
+    field.reserve(value.size());
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || isControl(byte)) {
+            field += '%';
+            field += digits[byte >> 4];
+            field += digits[byte & 0xf];
+        } else {
+            field += c;
+        }
+    }
+    return field;
+}
+
+std::optional<std::string> runListFieldValue(std::string_view field) {
+    std::string value;
+    value.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(field[i]);
+        if (isControl(byte))
+            return std::nullopt;
+        if (byte != '%') {
+            value += field[i];
+            continue;
+        }
+        const int high = i + 2 < field.size() ? hexDigit(field[i + 1]) : -1;
+        const int low = high >= 0 ? hexDigit(field[i + 2]) : -1;
+        if (low < 0)
+            return std::nullopt;
+        value += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return value;
+}
+
+std::string runListRecord(const std::vector<std::string>& fields) {
+    std::string record;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        record += (i == 0 ? "" : "\t") + runListField(fields[i]);
+    return record + "\r\n";
+}
+
+std::string runListText(const std::string& records) {
+    return records.empty() ? std::string() : std::string(kRunListHeader) + "\r\n" + records;
+}
+
+std::string printListRecord(const std::string& path, const std::string& kind, long copies) {
+    return runListRecord({path, kind, std::to_string(copies)});
+}
+
+std::string monitorListRecord(const std::string& path, TDateTime modified, TDateTime created, double size) {
+    return runListRecord({path, "FILE", DateTimeStampText(modified), DateTimeStampText(created), plainNumber(size)});
+}
+
+std::string closeListEntry(const CloseRecord& r) {
+    return runListRecord({r.title, r.caseTitle, r.matchTitle, r.task, r.caseTask, r.matchTask, r.file, r.caseFile,
+                          r.matchFile, std::to_string(r.forceLevel)});
+}
+
+std::string simpleRunListRecord(const std::string& launchRequestId, const std::string& logPath,
+                                const std::string& program, const std::string& title, const std::string& workingDir,
+                                const std::string& parameters) {
+    return runListRecord({launchRequestId, logPath, program, blankTitle(title), workingDir, parameters});
+}
+
+std::optional<std::string> readRunListFile(const std::string& path, std::string& problem) {
+    auto fail = [&](int error) {
+        problem = "Cannot read " + path + ": " + std::strerror(error);
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? std::nullopt : fail(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+RunListEntries<PrintListEntry> readPrintList(const std::string& fileText) {
+    return readList<PrintListEntry>(
+        fileText, 3,
+        [](const auto& f) {
+            return PrintListEntry{f[0], f[1], f[2]};
+        },
+        [](const std::string& line) -> std::optional<PrintListEntry> {
+            if (line.empty())
+                return std::nullopt;
+            const auto t = splitAtRuns(line, kListDelimiters);
+            return PrintListEntry{nth(t, 0), nth(t, 1), nth(t, 2)};
+        });
+}
+
+RunListEntries<MonitorListEntry> readMonitorList(const std::string& fileText) {
+    return readList<MonitorListEntry>(
+        fileText, 5,
+        [](const auto& f) {
+            return MonitorListEntry{f[0], f[1], f[2], f[3], f[4]};
+        },
+        [](const std::string& line) -> std::optional<MonitorListEntry> {
+            const auto t = splitAtRuns(line, kListDelimiters);
+            return MonitorListEntry{nth(t, 0), nth(t, 1), nth(t, 2), nth(t, 3), nth(t, 4)};
+        });
+}
+
+RunListEntries<CloseRecord> readCloseList(const std::string& fileText) {
+    // The old form: a line is known by the key it holds anywhere, its value is what follows the first "=",
+    // and a record is acted on at its end line with the values met so far, earlier records' included.
+    CloseRecord running;
+    running.forceLevel = -1;
+    return readList<CloseRecord>(
+        fileText, 10,
+        [](const auto& f) {
+            return CloseRecord{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], forceLevelValue(f[9])};
+        },
+        [&running](const std::string& line) -> std::optional<CloseRecord> {
+            static const std::pair<const char*, std::string CloseRecord::*> keys[] = {
+                {"MOR_CASE_TITLE=", &CloseRecord::caseTitle}, {"MOR_STR_TITLE=", &CloseRecord::matchTitle},
+                {"MOR_TITLE=", &CloseRecord::title},          {"MOR_TASK_NAME=", &CloseRecord::task},
+                {"MOR_CASE_TASK=", &CloseRecord::caseTask},   {"MOR_STR_TASK=", &CloseRecord::matchTask},
+                {"MOR_APP_FILE=", &CloseRecord::file},        {"MOQ_CASE_APP=", &CloseRecord::caseFile},
+                {"MOR_STR_APP=", &CloseRecord::matchFile},
+            };
+            const auto eq = line.find('=');
+            const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+            for (const auto& [key, field] : keys)
+                if (line.find(key) != std::string::npos) {
+                    running.*field = value;
+                    return std::nullopt;
+                }
+            if (line.find("MOR_FORCE_LEVEL=") != std::string::npos) {
+                running.forceLevel = forceLevelValue(value);
+                return std::nullopt;
+            }
+            if (line.find("MOR_END_OF_RECORD") != std::string::npos)
+                return running;
+            return std::nullopt;
+        });
+}
+
+RunListEntries<SimpleRunEntry> readSimpleRunList(const std::string& fileText) {
+    return readList<SimpleRunEntry>(
+        fileText, 6,
+        [](const auto& f) {
+            return SimpleRunEntry{f[2], f[3], f[4], f[5]};
+        },
+        [](const std::string& line) -> std::optional<SimpleRunEntry> {
+            if (line.empty())
+                return std::nullopt;
+            std::vector<std::string> f = splitAtRuns(line, "\x03");
+            if (f.size() == 5)
+                f.insert(f.begin() + 4, std::string());
+            const std::string parameters = nth(f, 5);
+            return SimpleRunEntry{nth(f, 2), nth(f, 3), nth(f, 4),
+                                  parameters.find("NO PARMS SPECIFIED") != std::string::npos ? "" : parameters};
+        });
+}
+
 std::string changeReportEntry(const std::string& path, const std::string& beforeModified,
                               const std::string& afterModified, const std::string& beforeCreated,
                               const std::string& afterCreated, const std::string& beforeSize,
@@ -242,18 +554,9 @@ std::string executionLogField(const std::string& line, int n) {
 
 std::vector<std::string> executionLogLines(const std::string& logText) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < logText.size()) {
-        std::size_t end = logText.find('\n', start);
-        if (end == std::string::npos)
-            end = logText.size();
-        std::string line = logText.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string& line : textLines(logText))
         if (line.find(kLogSeparator) != std::string::npos)
             lines.push_back(std::move(line));
-    }
     return lines;
 }
 

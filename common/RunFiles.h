@@ -3,7 +3,9 @@
 #include "DateTime.h"
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane {
@@ -26,6 +28,7 @@ std::string restartMarker(const std::string& appDir, int recNo); // InfiniteRest
 std::string controllerProgram(const std::string& appDir);        // MORSchedulerController
 std::string popupProgram(const std::string& appDir);             // MorGenMsg
 std::string messageFile(const std::string& appDir, int recNo);   // UserMsgFiles/<recno>.rtf
+std::string operationLog(const std::string& appDir);             // OpLogs/OpLog1.txt
 // The controller's parameters: the record number, a blank, the application folder quoted so that the word
 // splitting of the start gives it back exactly, whatever characters it holds.
 std::string controllerParameters(const std::string& appDir, int recNo);
@@ -48,24 +51,84 @@ std::string minuteStamp(TDateTime value);
 // "Jun 16, 2000 10:10:48 am": the date-time form of the execution log.
 std::string logStamp(TDateTime value);
 
-// Print list line: path!!^$FILE!!^$copies!!^$ (kind "FILE" or "DIR"). Readers split at every run of "!^$".
-std::string printListLine(const std::string& path, const std::string& kind, long copies);
-constexpr const char* kListDelimiters = "!!^$";
 // A size as a plain decimal number.
 std::string plainNumber(double value);
-// Monitor list line of a file: path!!^$FILE!!^$modified!!^$created!!^$size!!^$ (list timestamp form).
-std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size);
-// The twelve lines of one close-list record.
+
+// The list files of a run (print, monitor, close and simple run lists). Kelvane writes each as the header
+// line kRunListHeader, then one record a line ending CR LF: its fields separated by a tab, each field with
+// "%", every control character (tab, CR and LF among them) and DEL written as "%" and two upper-case hex
+// digits. Any byte string thus travels whole (a file name may hold any byte but "/" and NUL), an empty
+// field stays a field, and nothing in a field can end it, its record or its line early.
+constexpr const char* kRunListHeader = "KELVANE RUN LIST 2";
+std::string runListField(std::string_view value);
+// The value of an encoded field; nullopt for text this encoding never writes.
+std::optional<std::string> runListFieldValue(std::string_view field);
+// One record: the encoded fields joined by tabs, then CR LF.
+std::string runListRecord(const std::vector<std::string>& fields);
+// A whole list file: the header line and the records; empty without records (no list is written then).
+std::string runListText(const std::string& records);
+
+// Print list record: path, kind ("FILE" or "DIR"), copies.
+std::string printListRecord(const std::string& path, const std::string& kind, long copies);
+// Monitor list record of a file: path, "FILE", modified, created (list timestamp form), size.
+std::string monitorListRecord(const std::string& path, TDateTime modified, TDateTime created, double size);
+// One close-list record: the three texts, each with its case and match rule, and the force level.
 struct CloseRecord {
     std::string title, caseTitle, matchTitle, task, caseTask, matchTask, file, caseFile, matchFile;
     int forceLevel = 1;
 };
+std::string closeListEntry(const CloseRecord& record);
+// Simple run list record: launch request id, log path, program, title ("NO TITLE SPECIFIED" when blank, as
+// the log shows it), working directory and parameters, both as they are (an empty one stays empty).
+std::string simpleRunListRecord(const std::string& launchRequestId, const std::string& logPath,
+                                const std::string& program, const std::string& title, const std::string& workingDir,
+                                const std::string& parameters);
+
+// The old form, without the header line, which kelvane wrote before and its readers still read: a kelvane
+// that keeps running through an upgrade goes on writing it for the new controller and library. It cannot
+// carry every name: the print and monitor lists split at every run of "!", "^" and "$", the simple run list
+// at every run of the character 3, so that an empty field vanishes, and the close list knows a line by a
+// key anywhere in it.
+// Print list line: path!!^$FILE!!^$copies!!^$ (kind "FILE" or "DIR").
+std::string printListLine(const std::string& path, const std::string& kind, long copies);
+constexpr const char* kListDelimiters = "!!^$";
+// Monitor list line of a file: path!!^$FILE!!^$modified!!^$created!!^$size!!^$ (list timestamp form).
+std::string monitorListLine(const std::string& path, TDateTime modified, TDateTime created, double size);
+// The twelve lines of one close-list record.
 std::string closeListRecord(const CloseRecord& record);
 // Simple run list line: the six fields, each followed by the character 3; blank title and parameters
-// replaced so that no field vanishes.
+// replaced so that no field vanishes (the working directory still can).
 std::string simpleRunListLine(const std::string& launchRequestId, const std::string& logPath,
                               const std::string& program, const std::string& title, const std::string& workingDir,
                               const std::string& parameters);
+
+// The text of a list file; nullopt when there is none. A file that is there but cannot be read, or is no
+// regular file (a folder, a pipe that would hold the reader), gives nullopt with `problem` saying why.
+std::optional<std::string> readRunListFile(const std::string& path, std::string& problem);
+
+// The readers, of either form. A list of the current form that holds anything its writer never writes (a
+// broken escape, a record with too few fields, a header of a newer form) gives its problem and no entries:
+// a damaged list is not acted on in part.
+template <class Entry> struct RunListEntries {
+    std::vector<Entry> entries;
+    std::string problem; // empty when the list was read
+};
+struct PrintListEntry {
+    std::string path, kind, copies;
+};
+RunListEntries<PrintListEntry> readPrintList(const std::string& fileText);
+struct MonitorListEntry {
+    std::string path, kind, modified, created, size;
+};
+RunListEntries<MonitorListEntry> readMonitorList(const std::string& fileText);
+// A force level the list does not give as 0 or 1 reads as -1.
+RunListEntries<CloseRecord> readCloseList(const std::string& fileText);
+struct SimpleRunEntry {
+    std::string program, title, workingDirectory, parameters;
+};
+// In the old form a line with five fields lost its working directory (the only field its writer could leave
+// empty), and parameters holding "NO PARMS SPECIFIED" are empty.
+RunListEntries<SimpleRunEntry> readSimpleRunList(const std::string& fileText);
 // One change-report entry: eight pieces separated by CR, then CR LF.
 std::string changeReportEntry(const std::string& path, const std::string& beforeModified,
                               const std::string& afterModified, const std::string& beforeCreated,

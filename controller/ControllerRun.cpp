@@ -24,32 +24,9 @@ namespace kelvane::controller {
 
 namespace {
 
-// Tokens of a list line as MOR002 pulls them: split at runs of "!", "^" and "$". A missing token reads as
-// empty.
-std::string token(const std::string& line, int n) {
-    char buffer[512] = {};
-    int length = 0;
-    MORStrPullToken(line.c_str(), kListDelimiters, buffer, n, &length);
-    return buffer;
-}
-
-std::vector<std::string> fileLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::string text;
-    if (!dbf::readFile(path, text))
-        return lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        at = end + 1;
-    }
-    return lines;
+// "The print list <path> cannot be read: <why>" for a list that was read but is damaged.
+std::string damaged(const char* list, const std::string& path, const std::string& why) {
+    return std::string("The ") + list + " " + path + " cannot be read: " + why;
 }
 
 std::optional<long> wholeNumber(const std::string& text) {
@@ -183,22 +160,25 @@ void LaunchAndWait(const std::string& appDir, int recNo) {
 PrintOutcome PrintFromList(const std::string& appDir, int recNo) {
     PrintOutcome outcome;
     const std::string listPath = runfiles::printList(appDir, recNo);
-    if (!dbf::fileExists(listPath))
+    const std::optional<std::string> text = readRunListFile(listPath, outcome.problem);
+    if (!text)
         return outcome;
-    for (const std::string& line : fileLines(listPath)) {
-        if (line.empty())
-            continue;
-        const std::string path = token(line, 1), kind = token(line, 2);
-        const std::optional<long> copies = wholeNumber(token(line, 3));
+    const RunListEntries<PrintListEntry> list = readPrintList(*text);
+    if (!list.problem.empty()) {
+        outcome.problem = damaged("print list", listPath, list.problem);
+        return outcome;
+    }
+    for (const PrintListEntry& entry : list.entries) {
+        const std::optional<long> copies = wholeNumber(entry.copies);
         if (!copies)
             return outcome; // the run stops at this line; the list stays for the next preparation to replace
-        if (kind == "FILE") {
-            printCopies(path, *copies, outcome.requests);
-        } else if (kind == "DIR") {
+        if (entry.kind == "FILE") {
+            printCopies(entry.path, *copies, outcome.requests);
+        } else if (entry.kind == "DIR") {
             // Files of the folder itself, hidden ones included; subfolders are not entered.
             std::vector<std::string> files;
             std::error_code ec;
-            for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            for (fs::directory_iterator it(entry.path, ec), end; !ec && it != end; it.increment(ec))
                 if (it->is_regular_file(ec))
                     files.push_back(it->path().string());
             std::sort(files.begin(), files.end());
@@ -216,22 +196,27 @@ MonitorOutcome CheckMonitoredFiles(const std::string& appDir, int recNo, const s
     outcome.reportPath = runfiles::changeReport(appDir, recNo);
     std::ofstream report(outcome.reportPath, std::ios::binary | std::ios::trunc);
     const std::string listPath = runfiles::monitorList(appDir, recNo);
-    for (const std::string& line : fileLines(listPath)) {
+    const std::optional<std::string> text = readRunListFile(listPath, outcome.problem);
+    if (!outcome.problem.empty())
+        return outcome;
+    const RunListEntries<MonitorListEntry> list = readMonitorList(text.value_or(""));
+    if (!list.problem.empty()) {
+        outcome.problem = damaged("monitor list", listPath, list.problem);
+        return outcome;
+    }
+    for (const MonitorListEntry& entry : list.entries) {
         try {
-            const std::string path = token(line, 1);
-            if (token(line, 2) != "FILE")
+            if (entry.kind != "FILE")
                 continue;
-            const std::string beforeModified = token(line, 3), beforeCreated = token(line, 4),
-                              beforeSize = token(line, 5);
             TFileInfoRecord now; // a file that is gone keeps these unset values
-            GetFileInfo(path, now);
+            GetFileInfo(entry.path, now);
             const std::string afterModified = DateTimeStampText(now.lastWrite);
             const std::string afterCreated = DateTimeStampText(now.created);
             const std::string afterSize = plainNumber(now.size);
-            if (afterModified == beforeModified && afterCreated == beforeCreated && afterSize == beforeSize)
+            if (afterModified == entry.modified && afterCreated == entry.created && afterSize == entry.size)
                 continue;
-            report << changeReportEntry(path, beforeModified, afterModified, beforeCreated, afterCreated, beforeSize,
-                                        afterSize);
+            report << changeReportEntry(entry.path, entry.modified, afterModified, entry.created, afterCreated,
+                                        entry.size, afterSize);
             report.flush();
             if (!report)
                 throw std::runtime_error("cannot write the change report");
@@ -269,12 +254,34 @@ std::string ChangeReportPrintTitle() {
     return "Kelvane Notice Of Files That Have Changed.  " + FormatDateTime("mmm dd, yyyy hh:nn", Now());
 }
 
-void CloseApplications(const std::string& appDir, int recNo) {
-    MORCloseOtherApps(runfiles::closeList(appDir, recNo).c_str());
+std::string CloseApplications(const std::string& appDir, int recNo) {
+    const std::string listPath = runfiles::closeList(appDir, recNo);
+    std::string problem;
+    // Read here too, since MOR002 cannot tell its caller that a list was unreadable.
+    if (const auto text = readRunListFile(listPath, problem)) {
+        const RunListEntries<CloseRecord> list = readCloseList(*text);
+        if (!list.problem.empty())
+            return damaged("close list", listPath, list.problem);
+        MORCloseOtherApps(listPath.c_str());
+    }
+    return problem;
 }
 
 void DeleteProfile(const std::string& appDir, int recNo) {
     removeFile(runfiles::profile(appDir, recNo));
+}
+
+void RecordRunFailure(const std::string& appDir, int recNo, const std::string& problem) {
+    try {
+        const std::string log = runfiles::operationLog(appDir);
+        std::error_code ec;
+        fs::create_directories(fs::path(log).parent_path(), ec); // the append creates only the file
+        const std::string entry = blankControlCharacters("MORSchedulerController^Run^Item " + std::to_string(recNo) +
+                                                         ": the run failed: " + problem);
+        MORStringAppendToFile(log.c_str(), entry.c_str());
+    } catch (const std::exception&) {
+        // Nothing is left to tell: the caller shows the problem and ends with a failure status.
+    }
 }
 
 } // namespace kelvane::controller

@@ -62,12 +62,16 @@ void PreparePopupProfile(const std::string& appDir, int recNo);
 // Hands the run to MOR002 (launch, restarts, log, simple list); blocks until it is over.
 void LaunchAndWait(const std::string& appDir, int recNo);
 
+// The list utilities read their list file of either form (RunFiles.h). A list that exists and cannot be
+// read, or is damaged, fails the run: nothing of it is done, the list stays on disk, and `problem` says why.
+
 // Prints the print list: every copy of every file is one request. Returns the requests made; a copies value
 // that is not a whole number ends the run there (false), leaving the list on disk. The list is deleted
 // when the run completes.
 struct PrintOutcome {
     int requests = 0;
     bool completed = false;
+    std::string problem;
 };
 PrintOutcome PrintFromList(const std::string& appDir, int recNo);
 
@@ -76,6 +80,7 @@ PrintOutcome PrintFromList(const std::string& appDir, int recNo);
 struct MonitorOutcome {
     int changed = 0;
     std::string reportPath;
+    std::string problem;
 };
 MonitorOutcome CheckMonitoredFiles(const std::string& appDir, int recNo, const std::function<void()>& fault);
 // The report's text for the change report window: its pieces as lines.
@@ -83,9 +88,16 @@ std::string ChangeReportText(const std::string& reportPath);
 // "Kelvane Notice Of Files That Have Changed.  Jun 16, 2000 10:10"
 std::string ChangeReportPrintTitle();
 
-// Applies the close list of the item to the windows of the display.
-void CloseApplications(const std::string& appDir, int recNo);
+// Applies the close list of the item to the windows of the display; the problem when the list cannot be
+// read (then nothing is closed), else empty.
+std::string CloseApplications(const std::string& appDir, int recNo);
 
 void DeleteProfile(const std::string& appDir, int recNo);
+
+// A run that failed: "Item <recno>: <problem>" goes to the operation log of the application folder, on one
+// line whatever the problem quotes. Never throws.
+void RecordRunFailure(const std::string& appDir, int recNo, const std::string& problem);
+// The controller's exit status after a failed run.
+constexpr int kFailedRunStatus = 1;
 
 } // namespace kelvane::controller

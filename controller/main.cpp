@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
     ui::ControllerWindow window(appDir, recordNumber, *prompts);
     window.showMinimized();
     window.start();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : window.exitStatus();
 }

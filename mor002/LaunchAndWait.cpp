@@ -2,6 +2,7 @@
 // list of programs.
 #include "AppPaths.h"
 #include "AppSecrets.h"
+#include "CommandPath.h"
 #include "DateTime.h"
 #include "FileInfo.h"
 #include "Guard.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -315,6 +317,12 @@ bool markerExists(const LaunchRecord& r) {
     return dbf::fileExists(r.restartMarkerPath);
 }
 
+// An entry of the operation log, on one line whatever it quotes.
+void logOperation(const std::string& entry) {
+    ::mkdir(std::filesystem::path(OpLogPath()).parent_path().c_str(), 0700); // the append creates only the file
+    MORStringAppendToFile(OpLogPath().c_str(), blankControlCharacters(entry).c_str());
+}
+
 // After a tracked launch: the item's totals count it, and a running kelvane hears of its end (to show it,
 // and to tell the user of a failure). Neither may end the run.
 void reportLaunch(const LaunchRecord& r, const std::string& status, const std::string& launchName, bool counted) {
@@ -323,10 +331,8 @@ void reportLaunch(const LaunchRecord& r, const std::string& status, const std::s
             CountTrackedLaunch(r.recNo, status == "exit 0", r.start);
         } catch (const std::exception& e) {
             // The run goes on; the operation log says which count is missing.
-            const std::string entry =
-                blankControlCharacters("MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
-                                       ": a launch could not be counted in the totals: " + e.what());
-            MORStringAppendToFile(OpLogPath().c_str(), entry.c_str());
+            logOperation("MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
+                         ": a launch could not be counted in the totals: " + e.what());
         }
     }
     if (!launchName.empty())
@@ -402,28 +408,20 @@ void itemRun(LaunchRecord& r) {
     }
 }
 
-std::vector<std::string> splitRuns(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (at < line.size()) {
-        while (at < line.size() && line[at] == separator)
-            ++at;
-        if (at >= line.size())
-            break;
-        std::size_t end = line.find(separator, at);
-        if (end == std::string::npos)
-            end = line.size();
-        fields.push_back(line.substr(at, end - at));
-        at = end;
-    }
-    return fields;
-}
-
 void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
     const std::string path = runfiles::simpleRunList(appDir, recNo);
-    std::string text;
-    if (!dbf::readFile(path, text))
+    RunListEntries<SimpleRunEntry> list;
+    if (const auto text = readRunListFile(path, list.problem)) {
+        list = readSimpleRunList(*text);
+        if (!list.problem.empty())
+            list.problem = path + ": " + list.problem;
+    }
+    if (!list.problem.empty()) {
+        logOperation("MOR002^SimpleList^Item " + std::to_string(recNo) +
+                     ": the simple list of programs was not run, its file could not be read: " + list.problem);
+        ::unlink(path.c_str());
         return;
+    }
     // Everything of the item's last launch is set back, but for its ids, its log and its drive.
     r.title = r.command = r.workingDirectory = r.parameters = "";
     r.testRun = r.timedOut = r.stopDateReached = "FALSE";
@@ -433,23 +431,16 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
     r.requestedLaunches = r.delaySeconds = r.launchNumber = r.elapsedMinutes = r.elapsedSeconds = 0;
     r.track = r.waitWithoutLimit = true;
     r.multipleInstances = r.stopAtDate = r.restartWithoutLimit = r.runSimpleList = false;
-    std::size_t at = 0;
     int listEntry = 0;
-    while (at < text.size() && !r.stopRequested()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, std::min<std::size_t>(end - at, 2047));
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const auto fields = splitRuns(line, '\x03');
-        auto field = [&](std::size_t n) { return n < fields.size() ? fields[n] : std::string(); };
-        r.command = field(2);
-        r.title = field(3);
-        r.workingDirectory = field(4);
-        r.parameters = field(5).find("NO PARMS SPECIFIED") != std::string::npos ? std::string() : field(5);
-        r.parameters = trimmed(r.parameters);
+    for (const SimpleRunEntry& entry : list.entries) {
+        if (r.stopRequested())
+            break;
+        // The log shows where the program ran: its own folder when the list gave none.
+        const ProgramStart start = SimpleListProgramStart(entry.program, entry.workingDirectory);
+        r.command = start.command;
+        r.title = entry.title;
+        r.workingDirectory = start.workingDirectory;
+        r.parameters = trimmed(entry.parameters);
         r.start = Now();
         r.started = true;
         writeStartPart(r);

@@ -18,6 +18,8 @@ struct Started {
 // The working directory (trimmed) applies to the child only; its standard input is /dev/null, its standard
 // output and error go to `output` when that is an open descriptor, else to /dev/null. With `detached` the
 // process is not a child of the caller (nothing is left to reap) and no pid is returned.
+// Nothing is started (pid -1) for a command that names no file; without `detached`, nor when the working
+// directory cannot be entered or the program cannot be started: `output` then gets a line saying why.
 Started startProcess(const std::string& file, const std::string& parameters, const std::string& workingDirectory,
                      int showCommand, bool detached, int output = -1);
 

@@ -2,6 +2,7 @@
 #include "Guard.h"
 #include "InstanceChannel.h"
 #include "MOR002.h"
+#include "RunFiles.h"
 #include "RuntimeDir.h"
 
 #include <array>
@@ -27,10 +28,6 @@ using namespace kelvane::mor002;
 namespace {
 
 constexpr std::size_t kMaxValue = 254;
-
-struct CloseRequest {
-    std::string title, caseTitle, matchTitle, task, caseTask, matchTask, file, caseFile, matchFile, forceLevel;
-};
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -250,7 +247,7 @@ private:
     xcb_atom_t m_protocols = XCB_ATOM_NONE, m_delete = XCB_ATOM_NONE, m_clientMachine = XCB_ATOM_NONE;
 };
 
-void applyRecord(Display& display, const CloseRequest& r) {
+void applyRecord(Display& display, const CloseRecord& r) {
     for (xcb_window_t window : display.topLevelWindows()) {
         const std::string title = display.title(window);
         struct Pattern {
@@ -264,9 +261,9 @@ void applyRecord(Display& display, const CloseRequest& r) {
         for (const Pattern& p : patterns) {
             if (!matches(p.text, p.caseRule, p.matchRule, title))
                 continue;
-            if (r.forceLevel == "0") {
+            if (r.forceLevel == 0) {
                 display.requestClose(window);
-            } else if (r.forceLevel == "1") {
+            } else if (r.forceLevel == 1) {
                 const pid_t program = display.quitTarget(window);
                 display.requestClose(window);
                 if (program > 0)
@@ -276,12 +273,12 @@ void applyRecord(Display& display, const CloseRequest& r) {
     }
 }
 
-std::string valueAfterEquals(const std::string& line) {
-    const auto eq = line.find('=');
-    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    if (value.size() > kMaxValue)
-        value.resize(kMaxValue);
-    return value;
+// A window's title is read up to kMaxValue bytes; so is a text of the list it is compared with.
+void cutValues(CloseRecord& r) {
+    for (std::string* text : {&r.title, &r.caseTitle, &r.matchTitle, &r.task, &r.caseTask, &r.matchTask, &r.file,
+                              &r.caseFile, &r.matchFile})
+        if (text->size() > kMaxValue)
+            text->resize(kMaxValue);
 }
 
 // The folder this library was loaded from: the application folder.
@@ -304,34 +301,20 @@ int MORCloseOtherApps(const char* closeListPath) {
     return guarded(0, [&] {
         if (!closeListPath)
             return 0;
-        std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(closeListPath, "r"), &std::fclose);
-        if (!file)
+        std::string problem;
+        const auto text = readRunListFile(closeListPath, problem);
+        if (!text)
+            return 0;
+        // A damaged list closes nothing: no window is closed on a misread text.
+        RunListEntries<CloseRecord> list = readCloseList(*text);
+        if (!list.problem.empty() || list.entries.empty())
             return 0;
         Display display;
-        CloseRequest record;
-        char buffer[1024];
-        while (std::fgets(buffer, sizeof(buffer), file.get())) {
-            std::string line = buffer;
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
-            // Tested in the order of a record's lines; a line is known by the key it contains.
-            static const std::pair<const char*, std::string CloseRequest::*> keys[] = {
-                {"MOR_CASE_TITLE=", &CloseRequest::caseTitle}, {"MOR_STR_TITLE=", &CloseRequest::matchTitle},
-                {"MOR_TITLE=", &CloseRequest::title},          {"MOR_TASK_NAME=", &CloseRequest::task},
-                {"MOR_CASE_TASK=", &CloseRequest::caseTask},   {"MOR_STR_TASK=", &CloseRequest::matchTask},
-                {"MOR_APP_FILE=", &CloseRequest::file},        {"MOQ_CASE_APP=", &CloseRequest::caseFile},
-                {"MOR_STR_APP=", &CloseRequest::matchFile},    {"MOR_FORCE_LEVEL=", &CloseRequest::forceLevel},
-            };
-            bool isField = false;
-            for (const auto& [key, field] : keys) {
-                if (line.find(key) != std::string::npos) {
-                    record.*field = valueAfterEquals(line);
-                    isField = true;
-                    break;
-                }
-            }
-            if (!isField && line.find("MOR_END_OF_RECORD") != std::string::npos && display.usable())
-                applyRecord(display, record);
+        if (!display.usable())
+            return 0;
+        for (CloseRecord& record : list.entries) {
+            cutValues(record);
+            applyRecord(display, record);
         }
         return 0;
     });

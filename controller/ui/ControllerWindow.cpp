@@ -94,7 +94,14 @@ void ControllerWindow::performRun() {
     m_playBefore = profile.playBefore();
     if (m_soundGiven)
         playSound(profile);
-    dispatch(profile);
+    // Nothing a run meets may escape the timer's slot: that would end the controller without a word.
+    try {
+        dispatch(profile);
+    } catch (const std::exception& e) {
+        failRun(e.what());
+    } catch (...) {
+        failRun("an unexpected failure");
+    }
     emit runDone();
     // A background sound that ended during the run ends the controller now that the run is over.
     if (m_soundGiven && !m_playBefore && m_soundOver)
@@ -152,10 +159,16 @@ void ControllerWindow::dispatch(const ControllerProfile& profile) {
             m_prompts.information(this, QString::fromLatin1(kProblemMessage));
         }
         break;
-    case CommandKind::Print:
-        if (PrintFromList(appDir, m_recNo).completed)
+    case CommandKind::Print: {
+        const PrintOutcome outcome = PrintFromList(appDir, m_recNo);
+        if (!outcome.problem.empty()) {
             DeleteProfile(appDir, m_recNo);
+            failRun(outcome.problem);
+        } else if (outcome.completed) {
+            DeleteProfile(appDir, m_recNo);
+        }
         break;
+    }
     case CommandKind::Monitor: {
         const MonitorOutcome outcome = CheckMonitoredFiles(
             appDir, m_recNo, [this] { m_prompts.information(this, QString::fromLatin1(kProblemMessage)); });
@@ -163,10 +176,13 @@ void ControllerWindow::dispatch(const ControllerProfile& profile) {
             m_prompts.changeReport(this, q(ChangeReportText(outcome.reportPath)));
         ::unlink(outcome.reportPath.c_str());
         DeleteProfile(appDir, m_recNo);
+        if (!outcome.problem.empty())
+            failRun(outcome.problem);
         break;
     }
     case CommandKind::CloseApps:
-        CloseApplications(appDir, m_recNo);
+        if (const std::string problem = CloseApplications(appDir, m_recNo); !problem.empty())
+            failRun(problem);
         break;
     case CommandKind::Missing:
         break;
@@ -180,6 +196,14 @@ void ControllerWindow::dispatch(const ControllerProfile& profile) {
         runInBackground([&] { LaunchAndWait(appDir, m_recNo); });
         break;
     }
+}
+
+void ControllerWindow::failRun(const std::string& problem) {
+    m_exitStatus = kFailedRunStatus;
+    RecordRunFailure(m_appDir.toStdString(), m_recNo, problem);
+    // Closes by itself, so that the controller does not stay open for an answer.
+    m_prompts.timedNotice(this, QStringLiteral("The run of item %1 failed: %2").arg(m_recNo).arg(q(problem)),
+                          kNoticeSeconds);
 }
 
 void ControllerWindow::runInBackground(const std::function<void()>& work) {

@@ -27,6 +27,8 @@ public:
     void start();
     int ticks() const { return m_ticks; }
     bool finished() const { return m_finished; }
+    // 0, or kFailedRunStatus after a run that failed (its problem is in the operation log).
+    int exitStatus() const { return m_exitStatus; }
     QPushButton* stopMusicButton() const { return m_stopMusic; }
     // Seconds the notice about a missing working folder stays up before the controller ends.
     static constexpr int kNoticeSeconds = 8;
@@ -44,6 +46,8 @@ private:
     void dispatch(const ControllerProfile& profile);
     // Runs `work` on a worker thread while this window keeps answering (Stop Music, repaint).
     void runInBackground(const std::function<void()>& work);
+    // Records the problem, tells it, and marks the controller's exit status.
+    void failRun(const std::string& problem);
     void soundEnded(bool played);
     void finish();
 
@@ -53,6 +57,7 @@ private:
     QTimer m_timer;
     int m_ticks = 0;
     int m_osFamily = 1000;
+    int m_exitStatus = 0;
     bool m_soundGiven = false, m_playBefore = false, m_running = false, m_soundOver = false, m_finished = false;
     QString m_soundFile;
     SoundPlayer* m_player = nullptr;

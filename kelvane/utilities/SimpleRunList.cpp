@@ -1,6 +1,7 @@
 #include "SimpleRunList.h"
 
 #include "AppPaths.h"
+#include "CommandPath.h"
 #include "IniFile.h"
 #include "MOR002.h"
 #include "TableLayouts.h"
@@ -124,15 +125,13 @@ SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<Sim
 }
 
 std::optional<std::string> TestRunProgram(const SimpleProgram& program) {
-    const std::string path = trimmed(program.path);
-    std::filesystem::path file(path);
-    // A relative program counts from its working directory, as a run starts it.
-    if (file.is_relative() && !program.workingDir.empty())
-        file = std::filesystem::path(program.workingDir) / file;
+    // Started where a run starts it: in its working directory, or without one in its own folder.
+    const ProgramStart start = SimpleListProgramStart(trimmed(program.path), program.workingDir);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(file, ec))
+    if (start.command.empty() ||
+        !std::filesystem::exists(ResolveCommandPath(start.command, start.workingDirectory), ec))
         return "The program \"" + tabField(program.path) + "\" was not found.";
-    MORLaunchNoWait(path.c_str(), program.parameters.c_str(), program.workingDir.c_str(), 1);
+    MORLaunchNoWait(start.command.c_str(), program.parameters.c_str(), start.workingDirectory.c_str(), 1);
     return std::nullopt;
 }
 

@@ -1,9 +1,11 @@
 // The run files, byte for byte.
 #include "DateTime.h"
+#include "FileInfo.h"
 #include "RunFiles.h"
 #include "Words.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kelvane;
 
@@ -24,6 +26,187 @@ TEST(RunFiles, ListLines) {
               "File Name Found To Change: /f\rBefore Modify Datetime: a\rAfter Modify Datetime:  b\rBefore Create "
               "Datetime: c\rAfter Create  Datetime: d\rBefore File Size:       1\rAfter File Size:        2\r" +
                   std::string(47, '=') + "\r\n");
+}
+
+namespace {
+
+// Names a Linux file, a window title or a parameter may hold, each of which an old list split, shifted or
+// misread.
+const std::vector<std::string>& trickyTexts() {
+    static const std::vector<std::string> texts = {
+        "/srv/a$b.txt",
+        "/srv/!important^.txt",
+        "/srv/!!^$",
+        "/srv/with blanks  .txt",
+        " leading and trailing ",
+        "/srv/100%.txt",
+        "/srv/%41%.txt",
+        "/srv/%",
+        "/srv/a=b=c",
+        "/srv/tab\there",
+        "/srv/line\nbreak\r",
+        std::string("/srv/nul\0byte", 13),
+        "/srv/\x01\x03\x1f\x7f",
+        "/srv/\xff\xfe not UTF-8",
+        "/srv/Übung.txt",
+        "",
+        "KELVANE RUN LIST 2",
+        "MOR_END_OF_RECORD",
+        "MOR_TITLE=x MOR_FORCE_LEVEL=0",
+        "NO PARMS SPECIFIED",
+        "\\ \" ' ` * ? [ ] { } ~ # & ; | < >",
+    };
+    return texts;
+}
+
+std::string listOf(const std::string& records) {
+    return runListText(records);
+}
+
+} // namespace
+
+TEST(RunFiles, FieldsAreEscapedSoThatNothingInThemEndsAField) {
+    EXPECT_EQ(runListField("/srv/a$b!^.txt"), "/srv/a$b!^.txt") << "printable text stays readable";
+    EXPECT_EQ(runListField("100% a\tb\r\n\x7f"), "100%25 a%09b%0D%0A%7F");
+    EXPECT_EQ(runListRecord({"a", "", "c"}), "a\t\tc\r\n") << "an empty field keeps its place";
+    EXPECT_EQ(runListText(""), "") << "no records, no list";
+    EXPECT_EQ(runListText("a\r\n"), "KELVANE RUN LIST 2\r\na\r\n");
+    for (const std::string& text : trickyTexts()) {
+        SCOPED_TRACE(runListField(text));
+        const std::string field = runListField(text);
+        EXPECT_FALSE(containsControlCharacter(field));
+        EXPECT_EQ(runListFieldValue(field), std::optional<std::string>(text));
+    }
+    EXPECT_EQ(runListFieldValue("%4a%4A"), std::optional<std::string>("JJ")) << "either case of hex digits";
+    for (const std::string broken : {"%", "a%4", "%G0", "%4g", "a\tb", "a\rb", "\x01"})
+        EXPECT_EQ(runListFieldValue(broken), std::nullopt) << runListField(broken);
+}
+
+TEST(RunFiles, EveryListCarriesAnyTextWholeThroughItsWriterAndReader) {
+    const auto& texts = trickyTexts();
+    std::string print, monitor, close, simple;
+    for (const std::string& text : texts) {
+        print += printListRecord(text, "FILE", 2);
+        monitor += monitorListRecord(text, EncodeDateTime({2000, 5, 10, 9, 5, 4, 0}), 0, 12345);
+        close += closeListEntry({text, "No", "Partial", text, "Yes", "Exact", text, "Yes", "Exact", 0});
+        simple += simpleRunListRecord("7_SRID-x", "/a/7_runlog.txt", text, text, text, text);
+    }
+    const auto printed = readPrintList(listOf(print));
+    const auto monitored = readMonitorList(listOf(monitor));
+    const auto closed = readCloseList(listOf(close));
+    const auto listed = readSimpleRunList(listOf(simple));
+    for (const auto* problem : {&printed.problem, &monitored.problem, &closed.problem, &listed.problem})
+        EXPECT_EQ(*problem, "");
+    ASSERT_EQ(printed.entries.size(), texts.size());
+    ASSERT_EQ(monitored.entries.size(), texts.size());
+    ASSERT_EQ(closed.entries.size(), texts.size());
+    ASSERT_EQ(listed.entries.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(runListField(texts[i]));
+        EXPECT_EQ(printed.entries[i].path, texts[i]);
+        EXPECT_EQ(printed.entries[i].kind, "FILE");
+        EXPECT_EQ(printed.entries[i].copies, "2");
+        EXPECT_EQ(monitored.entries[i].path, texts[i]);
+        EXPECT_EQ(monitored.entries[i].modified, "2000-5-10:9-5-4-0");
+        EXPECT_EQ(monitored.entries[i].size, "12345");
+        EXPECT_EQ(closed.entries[i].title, texts[i]);
+        EXPECT_EQ(closed.entries[i].task, texts[i]);
+        EXPECT_EQ(closed.entries[i].file, texts[i]);
+        EXPECT_EQ(closed.entries[i].matchTitle, "Partial");
+        EXPECT_EQ(closed.entries[i].forceLevel, 0);
+        EXPECT_EQ(listed.entries[i].program, texts[i]);
+        EXPECT_EQ(listed.entries[i].workingDirectory, texts[i]);
+        EXPECT_EQ(listed.entries[i].parameters, texts[i]);
+        EXPECT_EQ(listed.entries[i].title,
+                  texts[i].find_first_not_of(' ') == std::string::npos ? "NO TITLE SPECIFIED" : texts[i]);
+    }
+}
+
+TEST(RunFiles, ADamagedListGivesItsProblemAndNothingToActOn) {
+    const std::string good = printListRecord("/srv/a.txt", "FILE", 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a broken escape", "KELVANE RUN LIST 2\r\n" + good + "/srv/%zz\tFILE\t1\r\n",
+         "its line 3 is not a record of a run list"},
+        {"a raw control character", "KELVANE RUN LIST 2\r\n/srv/\x01\tFILE\t1\r\n" + good,
+         "its line 2 is not a record of a run list"},
+        {"too few fields", "KELVANE RUN LIST 2\r\n" + good + "/srv/b.txt\tFILE\r\n",
+         "its line 3 has 2 fields instead of 3"},
+        {"a newer form", "KELVANE RUN LIST 3\r\n" + good,
+         "it is of the form 3, which this version of Kelvane does not know"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = readPrintList(c.text);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_TRUE(read.entries.empty());
+    }
+    const auto close = readCloseList("KELVANE RUN LIST 2\r\nonly\ta\tfew\r\n");
+    EXPECT_EQ(close.problem, "its line 2 has 3 fields instead of 10");
+    const auto fine = readPrintList("KELVANE RUN LIST 2\n" + good + "\r\n" + good);
+    EXPECT_EQ(fine.problem, "");
+    EXPECT_EQ(fine.entries.size(), 2u) << "LF line ends, blank lines and a last line without its end read too";
+}
+
+// A kelvane that runs through an upgrade goes on writing the old form; the new controller and library read it
+// as the old ones did, and better where the old form lost a field.
+TEST(RunFiles, ListsOfTheOldFormAreStillRead) {
+    const auto print = readPrintList(printListLine("/srv/report.txt", "FILE", 2) + printListLine("/srv/f", "DIR", 1) +
+                                     "\r\n" + "/srv/odd!!^$FILE!!^$two!!^$\r\n");
+    ASSERT_EQ(print.problem, "");
+    ASSERT_EQ(print.entries.size(), 3u);
+    EXPECT_EQ(print.entries[0].path, "/srv/report.txt");
+    EXPECT_EQ(print.entries[0].copies, "2");
+    EXPECT_EQ(print.entries[1].kind, "DIR");
+    EXPECT_EQ(print.entries[2].copies, "two") << "the caller decides what a copies value that is no number does";
+
+    const auto monitor =
+        readMonitorList(monitorListLine("/srv/a.txt", EncodeDateTime({2000, 5, 10, 9, 5, 4, 0}), 0, 7) +
+                        "/srv!!^$DIR!!^$FILE!!^$1/1/2000 1:00 am!!^$1/1/2000 1:00 am!!^$0!!^$\r\n");
+    ASSERT_EQ(monitor.entries.size(), 2u);
+    EXPECT_EQ(monitor.entries[0].path, "/srv/a.txt");
+    EXPECT_EQ(monitor.entries[0].modified, "2000-5-10:9-5-4-0");
+    EXPECT_EQ(monitor.entries[0].created, DateTimeStampText(0));
+    EXPECT_EQ(monitor.entries[0].size, "7");
+    EXPECT_EQ(monitor.entries[1].kind, "DIR") << "a folder line, which readers skip";
+
+    CloseRecord second{"Editor = notes", "No", "Partial", "", "Yes", "Exact", "", "Yes", "Exact", 0};
+    const auto close =
+        readCloseList(closeListRecord({"Calculator", "Yes", "Exact", "Calc", "No", "Partial", "", "Yes", "Exact", 1}) +
+                      closeListRecord(second) + "MOR_START_OF_RECORD\r\nMOR_FORCE_LEVEL=7\r\nMOR_END_OF_RECORD\r\n");
+    ASSERT_EQ(close.entries.size(), 3u);
+    EXPECT_EQ(close.entries[0].task, "Calc");
+    EXPECT_EQ(close.entries[0].forceLevel, 1);
+    EXPECT_EQ(close.entries[1].title, "Editor = notes") << "everything after the first \"=\"";
+    EXPECT_EQ(close.entries[1].forceLevel, 0);
+    EXPECT_EQ(close.entries[2].title, "Editor = notes") << "a record without a line keeps the value before";
+    EXPECT_EQ(close.entries[2].forceLevel, -1);
+
+    const auto simple =
+        readSimpleRunList(simpleRunListLine("7_SRID-x", "/a/7_runlog.txt", "/bin/echo", "Say", "/tmp", "hello  world") +
+                          simpleRunListLine("7_SRID-x", "/a/7_runlog.txt", "/srv/tools/job", " ", "", "") +
+                          simpleRunListLine("7_SRID-x", "/a/7_runlog.txt", "/srv/tools/job", "T", "", "-v now"));
+    ASSERT_EQ(simple.entries.size(), 3u);
+    EXPECT_EQ(simple.entries[0].program, "/bin/echo");
+    EXPECT_EQ(simple.entries[0].title, "Say");
+    EXPECT_EQ(simple.entries[0].workingDirectory, "/tmp");
+    EXPECT_EQ(simple.entries[0].parameters, "hello  world");
+    for (std::size_t i : {1, 2}) {
+        EXPECT_EQ(simple.entries[i].program, "/srv/tools/job");
+        EXPECT_EQ(simple.entries[i].workingDirectory, "") << "the field that vanished, not the parameters";
+    }
+    EXPECT_EQ(simple.entries[1].title, "NO TITLE SPECIFIED");
+    EXPECT_EQ(simple.entries[1].parameters, "");
+    EXPECT_EQ(simple.entries[2].parameters, "-v now");
+
+    // A first line that only begins like the header is a line of the old form.
+    const auto lookalike = readPrintList("KELVANE RUN LIST two!!^$FILE!!^$1!!^$\r\n");
+    ASSERT_EQ(lookalike.entries.size(), 1u);
+    EXPECT_EQ(lookalike.entries[0].path, "KELVANE RUN LIST two");
 }
 
 TEST(RunFiles, ValueFormsAndStamps) {

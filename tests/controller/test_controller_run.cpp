@@ -184,6 +184,97 @@ TEST_F(ControllerRunTest, TheMonitorRunReportsChangedAndVanishedFiles) {
     EXPECT_EQ(CheckMonitoredFiles(m_app, 4, {}).changed, 0);
 }
 
+// File names with the characters the old lists split at, and others a name may hold.
+TEST_F(ControllerRunTest, EveryFileNamePrintsAndIsMonitoredAsGiven) {
+    const std::string folder = m_dir.file("share$ !^ 100%=x");
+    fs::create_directories(folder);
+    const std::vector<std::string> names = {"a$b.txt", "!important^.txt", "with  blanks .txt", "100%.txt",
+                                            "%41.txt", "key=value.txt",   "tab\there.txt",     "Übung\xff.txt"};
+    std::string list, expected;
+    for (const std::string& name : names) {
+        test::writeText(m_dir.file(name), "x");
+        list += printListRecord(m_dir.file(name), "FILE", 1);
+        expected += "record-command [" + m_dir.file(name) + "]\n";
+    }
+    test::writeText(folder + "/in a $ folder!.txt", "x");
+    list += printListRecord(folder, "DIR", 1);
+    expected += "record-command [" + folder + "/in a $ folder!.txt]\n";
+    test::writeText(runfiles::printList(m_app, 4), runListText(list));
+    const PrintOutcome printed = PrintFromList(m_app, 4);
+    EXPECT_TRUE(printed.completed);
+    EXPECT_EQ(printed.problem, "");
+    EXPECT_EQ(recorded(), expected);
+    EXPECT_FALSE(fs::exists(runfiles::printList(m_app, 4)));
+
+    std::string monitored;
+    for (const std::string& name : names) {
+        TFileInfoRecord info;
+        GetFileInfo(m_dir.file(name), info);
+        monitored += monitorListRecord(m_dir.file(name), info.lastWrite, info.created, info.size);
+    }
+    test::writeText(runfiles::monitorList(m_app, 4), runListText(monitored));
+    for (const std::string& name : {names[0], names[6]})
+        test::writeText(m_dir.file(name), "changed");
+    const MonitorOutcome outcome = CheckMonitoredFiles(m_app, 4, {});
+    EXPECT_EQ(outcome.problem, "");
+    EXPECT_EQ(outcome.changed, 2) << "the others are found unchanged under their own names";
+    const std::string report = test::readText(outcome.reportPath);
+    for (const std::string& name : {names[0], names[6]})
+        EXPECT_NE(report.find("File Name Found To Change: " + m_dir.file(name) + "\r"), std::string::npos) << report;
+}
+
+TEST_F(ControllerRunTest, AListThatCannotBeReadFailsTheRunWithoutActingOnIt) {
+    test::writeText(m_dir.file("one.txt"), "x");
+    const std::string damaged = runListText(printListRecord(m_dir.file("one.txt"), "FILE", 1)) + "/x\t%zz\t1\r\n";
+    struct Case {
+        const char* name;
+        std::string list; // a folder where the list should be, or a damaged list's text
+        bool folder;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"print list, a folder", runfiles::printList(m_app, 4), true, "Is a directory"},
+        {"print list, damaged", damaged, false, "its line 3 is not a record of a run list"},
+        {"monitor list, a folder", runfiles::monitorList(m_app, 4), true, "Is a directory"},
+        {"close list, a folder", runfiles::closeList(m_app, 4), true, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string problem, path;
+        if (c.folder) {
+            path = c.list;
+            fs::create_directories(path);
+        } else {
+            path = runfiles::printList(m_app, 4);
+            test::writeText(path, c.list);
+        }
+        if (path == runfiles::printList(m_app, 4)) {
+            const PrintOutcome outcome = PrintFromList(m_app, 4);
+            EXPECT_FALSE(outcome.completed);
+            EXPECT_EQ(outcome.requests, 0);
+            problem = outcome.problem;
+        } else if (path == runfiles::monitorList(m_app, 4)) {
+            const MonitorOutcome outcome = CheckMonitoredFiles(m_app, 4, {});
+            EXPECT_EQ(outcome.changed, 0);
+            problem = outcome.problem;
+        } else {
+            problem = CloseApplications(m_app, 4);
+        }
+        EXPECT_NE(problem.find(path), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        EXPECT_TRUE(fs::exists(path)) << "the list stays as it was found";
+        EXPECT_EQ(recorded(), "") << "nothing was printed";
+        fs::remove_all(path);
+    }
+
+    RecordRunFailure(m_app, 4, "The print list /x\n/y cannot be read: Is a directory");
+    RecordRunFailure(m_app, 5, "second");
+    EXPECT_EQ(test::readText(runfiles::operationLog(m_app)),
+              "MORSchedulerController^Run^Item 4: the run failed: The print list /x /y cannot be read: Is a directory"
+              "MORSchedulerController^Run^Item 5: the run failed: second")
+        << "one entry each, without line breaks, as every writer of the operation log writes them";
+}
+
 TEST_F(ControllerRunTest, AWorkingFolderThatIsGoneStopsTheRun) {
     const fs::path before = fs::current_path();
     const auto problem = EnterWorkingDirectory(m_dir.file("gone"), "Nightly");

@@ -11,6 +11,7 @@
 #include "Processes.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
+#include "logs/LaunchResults.h"
 #include "users/UserRights.h"
 
 #include <algorithm>
@@ -66,7 +67,60 @@ protected:
         MORCloseOtherApps(m_dir.file("close-by-test.txt").c_str());
     }
 
+    // Windows of these titles on the test's display, mapped before it returns.
+    test::Child startWindows(const std::vector<std::string>& titles) {
+        std::vector<std::string> argv{X_WINDOWS_HELPER};
+        argv.insert(argv.end(), titles.begin(), titles.end());
+        test::Child windows = test::spawn(argv, {}, m_dir.file("windows.out"));
+        EXPECT_TRUE(test::waitUntil([&] { return windowLog().find("ready") == 0; }, 10000));
+        return windows;
+    }
+    std::string windowLog() {
+        const std::string out = m_dir.file("windows.out");
+        return fs::exists(out) ? test::readText(out) : std::string();
+    }
+
+    // kelvane in service mode, its clock at 08:59:30 tomorrow and ten times faster, its windows and its
+    // controllers' on the `platform` given ("QT_QPA_PLATFORM=...", "DISPLAY=..."), printing to the recorder.
+    test::Child startKelvane(const std::vector<std::string>& platform) {
+        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
+        environment.insert(environment.end(), platform.begin(), platform.end());
+        environment.insert(environment.end(), {"XDG_RUNTIME_DIR=" + m_dir.path(), "KELVANE_RECORDER_LOG=" + m_recorder,
+                                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+        return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
+    }
+
+    // The monitor run shows its report until it is closed; the report file lives as long as the window. The
+    // report as it was shown, once the window is closed; empty when it never came.
+    std::string changeReportOnceClosed(std::int32_t monitor) {
+        const std::string report = runfiles::changeReport(m_app, monitor);
+        if (!test::waitUntil([&] { return fs::exists(report) && fs::file_size(report) > 0; }, 120000)) {
+            ADD_FAILURE() << "no change report: " << test::readText(m_dir.file("kelvane.log"));
+            return {};
+        }
+        test::waitUntil([] { return false; }, 500); // the window maps after the report is written
+        const std::string reported = test::readText(report);
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                closeWindows("Kelvane Notice Of Monitored Files That Have Changed");
+                return !fs::exists(report);
+            },
+            30000))
+            << "the report stays while its window is open";
+        return reported;
+    }
+
+    // What the print command was handed, one line a request.
+    std::vector<std::string> printRequests() {
+        std::vector<std::string> lines;
+        std::istringstream in(fs::exists(m_recorder) ? test::readText(m_recorder) : "");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
     std::string m_args;
+    std::string m_recorder = m_dir.file("printed.log");
 };
 
 } // namespace
@@ -101,34 +155,12 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
     const std::int32_t dated = add(dailyAtNine("Dated", m_args) + "PARMS=dated\nWRK_DIR=" + m_dir.path() +
                                    "\n[SYSTEM_PARAMETERS]\nDATE_FORMAT=0\nTIME_FORMAT=2\nDELIMITER_CHARACTER=+\n");
 
-    const std::string windowsOut = m_dir.file("windows.out");
-    test::Child windows = test::spawn({X_WINDOWS_HELPER, "Untitled - Notepad", "Calculator"}, {}, windowsOut);
-    auto windowLog = [&] { return fs::exists(windowsOut) ? test::readText(windowsOut) : std::string(); };
-    ASSERT_TRUE(test::waitUntil([&] { return windowLog().find("ready") == 0; }, 10000));
+    test::Child windows = startWindows({"Untitled - Notepad", "Calculator"});
+    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()});
 
-    const std::string recorder = m_dir.file("printed.log");
-    std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
-    environment.insert(environment.end(),
-                       {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name(), "XDG_RUNTIME_DIR=" + m_dir.path(),
-                        "KELVANE_RECORDER_LOG=" + recorder, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    test::Child kelvane =
-        test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
-
-    // The monitor run shows its report until it is closed; the report file lives as long as the window.
-    const std::string report = runfiles::changeReport(m_app, monitor);
-    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(report) && fs::file_size(report) > 0; }, 120000))
-        << test::readText(m_dir.file("kelvane.log"));
-    test::waitUntil([] { return false; }, 500); // the window maps after the report is written
-    const std::string reported = test::readText(report);
+    const std::string reported = changeReportOnceClosed(monitor);
     EXPECT_NE(reported.find(watched), std::string::npos) << reported;
     EXPECT_EQ(reported.find(still), std::string::npos) << "an unchanged file is not reported";
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            closeWindows("Kelvane Notice Of Monitored Files That Have Changed");
-            return !fs::exists(report);
-        },
-        30000))
-        << "the report stays while its window is open";
 
     // The message shows until it is closed; its run is logged when MorGenMsg ends.
     const std::string messageLog = runfiles::executionLog(m_app, message);
@@ -153,12 +185,8 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
     ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
 
     // Print: two copies of each of the three files of the folder; the subfolder is not printed.
-    std::istringstream printed(fs::exists(recorder) ? test::readText(recorder) : "");
-    std::vector<std::string> requests;
-    for (std::string line; std::getline(printed, line);)
-        requests.push_back(line);
-    EXPECT_EQ(requests.size(), 6u) << test::readText(recorder);
-    EXPECT_EQ(test::readText(recorder).find("archive"), std::string::npos);
+    EXPECT_EQ(printRequests().size(), 6u) << test::readText(m_recorder);
+    EXPECT_EQ(test::readText(m_recorder).find("archive"), std::string::npos);
     EXPECT_FALSE(fs::exists(runfiles::printList(m_app, print)));
 
     // Close: only the window whose title holds "note" in any case went.
@@ -180,4 +208,156 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
     std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
     EXPECT_NE(args.find("dated [MORDT=" + std::string(date) + "+09:0"), std::string::npos) << args;
     (void)dated;
+}
+
+// File names with the characters the old run lists split at ("!", "^", "$"), and blanks, "%", "=" and a tab,
+// print, are monitored and are closed as they were given.
+TEST_F(UtilityRunTest, FileNamesOfAnyCharactersPrintAreMonitoredAndClosedAsGiven) {
+    test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+
+    const std::string names = m_dir.file("names");
+    const std::string folder = names + "/share $!^ 100%=x";
+    fs::create_directories(folder);
+    std::vector<std::string> files;
+    for (const char* name :
+         {"/srv$a$b.txt", "/!important^.txt", "/with  blanks .txt", "/100%.txt", "/%41.txt", "/key=value.txt"}) {
+        files.push_back(names + name);
+        test::writeText(files.back(), "before");
+    }
+    test::writeText(folder + "/in a $ folder!.txt", "x");
+    std::string printed = "[PRINT]\n";
+    for (const std::string& file : files)
+        printed += "FILE 1 " + file + "\n";
+    const std::int32_t print =
+        add(dailyAtNine("Print", "MOR-PRECMD-PRINT-DOCUMENT") + printed + "DIR 1 " + folder + "\n");
+    // A tab no editor lets through, in a row another program may have written.
+    const std::string tabbed = names + "/tab\there.txt";
+    test::writeText(tabbed, "x");
+    appendRow(FilesToPrintPath(),
+              {{"REC_NO", std::to_string(print)}, {"FILE_PATH", tabbed}, {"FILE_TYPE", "F"}, {"COPIES", "1"}});
+
+    std::string monitored = "[MONITOR]\n";
+    for (const std::string& file : files)
+        monitored += file + "\n";
+    const std::int32_t monitor = add(dailyAtNine("Watch", "MOR-PRECMD-MONITOR-FILES") + monitored);
+    const std::vector<std::string> changed = {files[0], files[5]};
+    for (const std::string& file : changed)
+        test::writeText(file, "after the list was saved");
+
+    const std::string odd = "Notes MOR_STR_TITLE=Partial $HOME !^ 100%";
+    add(dailyAtNine("Close", "MOR-PRECMD-CLOSE-APPLICATIONS") + "[CLOSE]\nAPP1_TITLE=" + odd +
+        "\nAPP1_CASE_TITLE=Yes\nAPP1_STR_TITLE=Exact\nAPP1_FORCE_LEVL=Low\n");
+
+    test::Child windows = startWindows({odd, "Notes"});
+    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()});
+
+    const std::string reported = changeReportOnceClosed(monitor);
+    for (const std::string& file : files) {
+        const bool expected = std::find(changed.begin(), changed.end(), file) != changed.end();
+        EXPECT_EQ(reported.find("File Name Found To Change: " + file + "\r") != std::string::npos, expected)
+            << file << "\n"
+            << reported;
+    }
+
+    const std::size_t requests = files.size() + 2;
+    ASSERT_TRUE(test::waitUntil([&] { return printRequests().size() >= requests; }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return windowLog().find("closed " + odd + "\n") != std::string::npos; }, 60000));
+    InstanceChannel::send(m_app, "2026");
+    ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+        expected.push_back("record-command [" + file + "]");
+    expected.push_back("record-command [" + folder + "/in a $ folder!.txt]");
+    expected.push_back("record-command [" + tabbed + "]");
+    std::vector<std::string> got = printRequests();
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(fs::exists(runfiles::printList(m_app, print))) << "the print run completed";
+    EXPECT_EQ(windowLog().find("closed Notes\n"), std::string::npos) << "only the exact title went: " << windowLog();
+}
+
+// A program of a simple list typed without a working folder runs in its own folder with its parameters; one
+// that cannot start is logged as failed. A list file that cannot be read fails its run: the controller logs
+// it and ends with a failure status.
+TEST_F(UtilityRunTest, SimpleListsRunInTheirFoldersAndAnUnreadableListFailsItsRun) {
+    const std::string tools = m_dir.file("tools $ dir");
+    fs::create_directories(tools);
+    const std::string where = tools + "/where.sh";
+    test::writeText(where, "#!/bin/sh\necho \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'\n");
+    fs::permissions(where, fs::perms::owner_all);
+    // As the list's grid gives them: a typed path with no working folder, a chosen program with one, a program
+    // that is not there.
+    const std::int32_t listed = add(dailyAtNine("Listed", m_args) + "PARMS=listed\nWRK_DIR=" + m_dir.path() +
+                                    "\n[PROGRAMS]\n" + where + "\tTyped\t\town folder\n" + where + "\tChosen\t" +
+                                    m_app + "\tgiven\n" + m_dir.file("missing.sh") + "\tMissing\t\tx\n");
+
+    const std::string file = m_dir.file("report.txt");
+    test::writeText(file, "x");
+    const std::int32_t print =
+        add(dailyAtNine("Print", "MOR-PRECMD-PRINT-DOCUMENT") + "[PRINT]\nFILE 1 " + file + "\n");
+    // Something took the print list's place: it cannot be written, nor read.
+    fs::create_directories(runfiles::printList(m_app, print));
+
+    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=offscreen"});
+
+    const std::string opLog = m_app + "/OpLogs/OpLog1.txt";
+    auto text = [](const std::string& path) { return fs::exists(path) ? test::readText(path) : std::string(); };
+    const std::string failed = "MORSchedulerController^Run^Item " + std::to_string(print) + ": the run failed: ";
+    ASSERT_TRUE(test::waitUntil([&] { return text(opLog).find(failed) != std::string::npos; }, 120000))
+        << text(opLog) << test::readText(m_dir.file("kelvane.log"));
+    const std::string log = runfiles::executionLog(m_app, listed);
+    auto lines = [&] { return executionLogLines(text(log)); };
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto l = lines();
+            return l.size() == 4 && std::count(l[3].begin(), l[3].end(), kLogSeparator) == 30;
+        },
+        60000))
+        << text(log);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(print)); }, 30000))
+        << "the failed run's controller ended";
+    InstanceChannel::send(m_app, "2026");
+    ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+
+    // The typed program ran in its own folder with its parameters, the chosen one in its working folder.
+    EXPECT_EQ(text(m_dir.file("where.out")), tools + " [own folder]\n" + m_app + " [given]\n");
+    const auto l = lines();
+    EXPECT_EQ(executionLogField(l[1], 6), tools) << "the log says where it ran";
+    EXPECT_EQ(executionLogField(l[1], 7), "own folder");
+    EXPECT_EQ(executionLogField(l[2], 6), m_app);
+    const std::string id = executionLogField(l[3], 2);
+    const LaunchStatus missing = ReadLaunchStatus(log, launchResultName(id, 0, 3));
+    EXPECT_EQ(missing.kind, LaunchStatus::Kind::NotStarted) << missing.text;
+    EXPECT_TRUE(IsFailedLaunch(missing));
+    EXPECT_NE(ReadLaunchOutput(log, launchResultName(id, 0, 3)).value_or("").find("cannot be found"),
+              std::string::npos);
+
+    // The print run failed and said why; nothing was printed, and its run is over.
+    const std::string entries = text(opLog);
+    EXPECT_NE(entries.find(failed + "Cannot read " + runfiles::printList(m_app, print) + ": Is a directory"),
+              std::string::npos)
+        << entries;
+    EXPECT_EQ(text(m_recorder), "");
+    EXPECT_FALSE(fs::exists(runfiles::profile(m_app, print)));
+
+    // The controller itself, started on a monitor run whose list cannot be read, ends with a failure status.
+    const int item = 77;
+    test::writeText(runfiles::profile(m_app, item),
+                    "[RECORD INFO]\r\nTITLE=Watch\r\nCOMMAND=MOR-PRECMD-MONITOR-FILES\r\n");
+    fs::create_directories(runfiles::monitorList(m_app, item));
+    test::Child controller = test::spawn({runfiles::controllerProgram(m_app), std::to_string(item), m_app},
+                                         {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                          "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                                         m_dir.file("controller.log"));
+    EXPECT_EQ(controller.wait(60000), 1) << test::readText(m_dir.file("controller.log"));
+    EXPECT_NE(test::readText(m_dir.file("controller.log")).find("The run of item 77 failed: Cannot read"),
+              std::string::npos)
+        << test::readText(m_dir.file("controller.log"));
+    EXPECT_NE(text(opLog).find("Item 77: the run failed: Cannot read " + runfiles::monitorList(m_app, item)),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(runfiles::profile(m_app, item)));
 }

@@ -270,6 +270,89 @@ TEST_F(LaunchAndWaitTest, TheSimpleListRunsAfterTheItemOneProgramAfterTheOther) 
         EXPECT_GE(spans[i].first, spans[i - 1].second);
 }
 
+// A path typed into the list's grid leaves the working folder empty: the program runs in its own folder with
+// its parameters, in a list of either form; a program that cannot start is logged as not started, and says why.
+TEST_F(LaunchAndWaitTest, SimpleListProgramsRunInTheirOwnFolderUnlessGivenOneAndFailuresSaySo) {
+    const std::string tools = m_dir.file("tools $ dir");
+    fs::create_directories(tools);
+    const std::string where = tools + "/where.sh";
+    test::writeText(where, "#!/bin/sh\necho \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'\n");
+    fs::permissions(where, fs::perms::owner_all);
+    const std::string id = "7_SRID-2026-12-13_09-00-00", log = runfiles::executionLog(m_app, 7);
+    struct Program {
+        std::string program, workingDirectory, parameters;
+        std::string folder, status, why; // the folder it is started in; its status, and its output
+    };
+    const std::vector<Program> programs = {
+        {where, "", "first one", tools, "exit 0", ""},
+        {where, m_app, "second", m_app, "exit 0", ""},
+        {"where.sh", m_app, "", m_app, "not started", "\"" + m_app + "/where.sh\" cannot be found"},
+        {m_dir.file("missing.sh"), "", "x", m_dir.path(), "not started", "cannot be found"},
+        {where, m_dir.file("gone"), "x", m_dir.file("gone"), "not started",
+         "the working folder \"" + m_dir.file("gone") + "\" cannot be entered: No such file or directory"},
+    };
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "a list of the current form" : "a list of the old form");
+        clearRuns();
+        fs::remove(m_dir.file("where.out"));
+        writeProfile({{"SIMPLER_EX", "1"}});
+        std::string list;
+        for (const Program& p : programs)
+            list += current ? simpleRunListRecord(id, log, p.program, "", p.workingDirectory, p.parameters)
+                            : simpleRunListLine(id, log, p.program, "", p.workingDirectory, p.parameters);
+        test::writeText(runfiles::simpleRunList(m_app, 7), current ? runListText(list) : list);
+        run();
+
+        const auto lines = logLines();
+        ASSERT_EQ(lines.size(), 1 + programs.size());
+        std::string expected;
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            const Program& p = programs[i];
+            SCOPED_TRACE(p.program + " in \"" + p.workingDirectory + "\"");
+            const std::string& line = lines[i + 1];
+            EXPECT_EQ(field(line, 5), p.program);
+            EXPECT_EQ(field(line, 6), p.folder) << "the log shows the folder it was started in";
+            EXPECT_EQ(field(line, 7), p.parameters);
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\x01'), 30) << "the line is whole";
+            const std::string name = id + "_0-" + std::to_string(i + 1);
+            const std::string status = statusOf(name);
+            EXPECT_EQ(status.substr(0, status.find('\n')), p.status);
+            EXPECT_NE(outputOf(name).find(p.why), std::string::npos) << outputOf(name);
+            if (p.status == "exit 0")
+                expected += p.folder + " [" + p.parameters + "]\n";
+        }
+        EXPECT_EQ(test::readText(m_dir.file("where.out")), expected);
+        EXPECT_FALSE(fs::exists(runfiles::simpleRunList(m_app, 7)));
+    }
+}
+
+TEST_F(LaunchAndWaitTest, ASimpleListThatCannotBeReadIsLoggedAndRunsNothing) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "a folder where the list should be" : "a damaged list");
+        clearRuns();
+        fs::remove_all(m_dir.file("OpLogs"));
+        writeProfile({{"SIMPLER_EX", "1"}});
+        const std::string path = runfiles::simpleRunList(m_app, 7);
+        if (folder)
+            fs::create_directories(path);
+        else
+            test::writeText(
+                path, runListText(simpleRunListRecord("7_SRID-2026-12-13_09-00-00", "/a", m_job, "", m_app, "listed")) +
+                          "only two\tfields\r\n");
+        EXPECT_LT(run(), 20.0);
+        EXPECT_EQ(logLines().size(), 1u) << "the item ran, none of the list";
+        EXPECT_EQ(jobOut().find("listed"), std::string::npos);
+        const std::string entry = test::readText(m_dir.file("OpLogs/OpLog1.txt"));
+        EXPECT_NE(entry.find("MOR002^SimpleList^Item 7: the simple list of programs was not run, its file could "
+                             "not be read: "),
+                  std::string::npos)
+            << entry;
+        EXPECT_NE(entry.find(folder ? "Is a directory" : "its line 3 has 2 fields instead of 6"), std::string::npos)
+            << entry;
+        fs::remove_all(path);
+    }
+}
+
 // A series without a delay never starts programs as fast as the machine can: untracked launches, and
 // tracked ones that end at once (a program that fails at its start), are a second apart; a tracked program
 // that ran that long already is restarted at once.
@@ -336,7 +419,12 @@ TEST_F(LaunchAndWaitTest, EachTrackedLaunchKeepsItsStatusAndItsMergedOutput) {
          "timed out",
          "waiting\n",
          "TRUE"},
-        {"no command to start", "", {{"COMMAND", ""}}, "not started", "", "FALSE"},
+        {"no command to start",
+         "",
+         {{"COMMAND", ""}},
+         "not started",
+         "Kelvane: the program was not started: no program was given\n",
+         "FALSE"},
     };
     EXPECT_EQ(results(), m_app + "/ExecLogs/7_runs");
     EXPECT_EQ(runfiles::launchResultsFolder("/logs/other.txt"), "/logs/other.txt.runs");

@@ -85,6 +85,35 @@ TEST(MOR002Windows, CloseListsCloseExactlyTheWindowsTheirPatternsMatch) {
     }
 }
 
+// A title the old list misread (a key of its lines, "=", "$") is matched as given in a list of the current form.
+TEST(MOR002Windows, ATitleOfAnyTextClosesExactlyItsWindow) {
+    test::PrivateDisplay display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    test::TempDir dir;
+    const std::string out = dir.file("windows.out");
+    const std::string odd = "Report MOR_STR_TITLE=Partial $HOME !^ 100%";
+    test::Child windows = test::spawn({X_WINDOWS_HELPER, odd, "Report", "MOR_END_OF_RECORD"}, {}, out);
+    ASSERT_TRUE(test::waitUntil([&] { return fs::exists(out) && test::readText(out).find("ready") == 0; }, 10000));
+    test::writeText(dir.file("close.txt"), runListText(closeListEntry(record(odd, "Yes", "Exact")) +
+                                                       closeListEntry(record("MOR_END_OF_RECORD", "Yes", "Exact"))));
+    MORCloseOtherApps(dir.file("close.txt").c_str());
+    const std::string expected = "ready\nclosed " + odd + "\nclosed MOR_END_OF_RECORD\n";
+    test::waitUntil([&] { return test::readText(out).size() >= expected.size(); }, 5000);
+    test::waitUntil([] { return false; }, 300); // time for a wrong close to show
+    const std::string got = test::readText(out);
+    EXPECT_NE(got.find("closed " + odd + "\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("closed MOR_END_OF_RECORD\n"), std::string::npos) << got;
+    EXPECT_EQ(got.find("closed Report\n"), std::string::npos) << got;
+
+    // A damaged list closes nothing.
+    test::writeText(dir.file("close.txt"), runListText(closeListEntry(record("Report", "Yes", "Exact"))) + "%zz\r\n");
+    MORCloseOtherApps(dir.file("close.txt").c_str());
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(test::readText(out).find("closed Report\n"), std::string::npos) << test::readText(out);
+    windows.kill(SIGKILL);
+    windows.wait(5000);
+}
+
 TEST(MOR002Windows, ForceLevelOneAlsoAsksTheProgramToQuit) {
     test::PrivateDisplay display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";

@@ -2,6 +2,7 @@
 // each editor's save stores, what the run files made from it hold, and the grids' row moves.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "RunFiles.h"
 #include "dbf/DbfTable.h"
 #include "store/SchedItemInfo.h"
@@ -42,8 +43,8 @@ TEST_F(UtilityDefinitionsTest, FilesToPrintAreStoredFilesFirstAndWrittenToThePri
 
     CreateTextPrintFileList(4);
     EXPECT_EQ(test::readText(runfiles::printList(m_app, 4)),
-              printListLine("/data/a.txt", "FILE", 0) + printListLine("/data/b.txt", "FILE", 3) +
-                  printListLine("/data/folder", "DIR", 2) + printListLine("/data/second", "DIR", 1))
+              runListText(printListRecord("/data/a.txt", "FILE", 0) + printListRecord("/data/b.txt", "FILE", 3) +
+                          printListRecord("/data/folder", "DIR", 2) + printListRecord("/data/second", "DIR", 1)))
         << "file lines come before folder lines";
 
     // A refusal names the row and leaves the table byte for byte.
@@ -79,8 +80,8 @@ TEST_F(UtilityDefinitionsTest, MonitoredFilesRecordTheirFileAsItIsWhenSaved) {
 
     CreateMonitorFileList(3);
     EXPECT_EQ(test::readText(runfiles::monitorList(m_app, 3)),
-              monitorListLine(file, rows[0].modified, rows[0].created, 5) +
-                  monitorListLine(m_dir.file("missing.txt"), 0, 0, 0));
+              runListText(monitorListRecord(file, rows[0].modified, rows[0].created, 5) +
+                          monitorListRecord(m_dir.file("missing.txt"), 0, 0, 0)));
 }
 
 TEST_F(UtilityDefinitionsTest, ApplicationsToCloseAlwaysKeepFiveRows) {
@@ -105,7 +106,8 @@ TEST_F(UtilityDefinitionsTest, ApplicationsToCloseAlwaysKeepFiveRows) {
     CreateTextAppsToCloseList(2);
     const std::string list = test::readText(runfiles::closeList(m_app, 2));
     CloseRecord third{"note", "No", "Partial", "", "Yes", "Exact", "", "Yes", "Exact", 0};
-    EXPECT_NE(list.find(closeListRecord(third)), std::string::npos) << list;
+    EXPECT_EQ(list.rfind(kRunListHeader, 0), 0u) << list;
+    EXPECT_NE(list.find(closeListEntry(third)), std::string::npos) << list;
 
     apps[4].task = "tab\there";
     EXPECT_EQ(SaveAppsToClose(2, apps),
@@ -139,11 +141,42 @@ TEST_F(UtilityDefinitionsTest, TheSimpleListSetsTheFlagOfAnExistingItemAtOnce) {
     EXPECT_FALSE(saved.message);
     EXPECT_EQ(countRows(SimplePrgmRunListPath(), 7), 2u);
 
+    // The run file keeps an empty working directory and empty parameters in their places.
+    CreateSimpleRunList(7, "7_SRID-x", "/a/7_runlog.txt");
+    const auto written = readSimpleRunList(test::readText(runfiles::simpleRunList(m_app, 7)));
+    EXPECT_EQ(written.problem, "");
+    ASSERT_EQ(written.entries.size(), 2u);
+    EXPECT_EQ(written.entries[0].workingDirectory, "/bin/");
+    EXPECT_EQ(written.entries[0].parameters, "-a b");
+    EXPECT_EQ(written.entries[1].program, "/bin/two");
+    EXPECT_EQ(written.entries[1].title, "NO TITLE SPECIFIED");
+    EXPECT_EQ(written.entries[1].workingDirectory, "");
+    EXPECT_EQ(written.entries[1].parameters, "");
+    CreateSimpleRunList(6, "6_SRID-x", "/a/6_runlog.txt");
+    EXPECT_FALSE(fs::exists(runfiles::simpleRunList(m_app, 6))) << "an empty list writes no file";
+
     EXPECT_EQ(SaveSimpleRunList(6, {{"/bin/x", std::string(129, 't'), "", ""}}, EditorMode::Edit).message,
               std::optional<std::string>("Row 1: the title is longer than the 128 bytes it can hold."));
     EXPECT_EQ(ProgramFolderText("/usr/bin/env"), "/usr/bin/");
     EXPECT_EQ(TestRunProgram({m_dir.file("nothing-here"), "", "", ""}),
               std::optional<std::string>("The program \"" + m_dir.file("nothing-here") + "\" was not found."));
+}
+
+// "Test Run" starts a program where its run would: a typed path without a working folder in its own folder.
+TEST_F(UtilityDefinitionsTest, ATestRunStartsTheProgramWhereItsRunWould) {
+    const std::string tools = m_dir.file("tools $ dir");
+    fs::create_directories(tools);
+    const std::string script = tools + "/where-am-i";
+    test::writeText(script, "#!/bin/sh\npwd > \"$1\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    for (const auto& [workingDir, ranIn] : {std::pair{std::string(), tools}, std::pair{m_app, m_app}}) {
+        SCOPED_TRACE("working folder \"" + workingDir + "\"");
+        const std::string marker = m_dir.file("marker.txt");
+        fs::remove(marker);
+        ASSERT_EQ(TestRunProgram({script, "", marker, workingDir}), std::nullopt);
+        ASSERT_TRUE(test::waitUntil([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }, 10000));
+        EXPECT_EQ(test::readText(marker), fs::canonical(ranIn).string() + "\n");
+    }
 }
 
 TEST_F(UtilityDefinitionsTest, SystemParameterFormatsAreBuiltFromTheChoices) {
