@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include "PathOverlay.h"
+#include "dbf/Transaction.h"
 
 namespace kelvane {
 
@@ -9,6 +10,31 @@ std::string g_appDir;
 }
 
 void setAppDir(std::string dir) {
+    // The one order in which every program takes the locks of the Database tables (after the folder's
+    // transaction lock): numbering, the schedule, the run log, an item's lists, the date libraries, the rest.
+    dbf::setLockOrder({"NextRecNum.dbf",
+                       "ScheduleTable.dbf",
+                       "RunLogs1.dbf",
+                       "ReqFilesExistAnd.dbf",
+                       "ReqFilesExistOR.dbf",
+                       "DatesToExcludeForRecNo.dbf",
+                       "DatesToIncludeForRecNo.dbf",
+                       "FilesToMonitor.dbf",
+                       "FilesToPrint.dbf",
+                       "AppsToClose.dbf",
+                       "SimplePrgmRunList.dbf",
+                       "MORParmDT.dbf",
+                       "DatesToExcludeNextID.dbf",
+                       "DatesToExcludeLibInfo.dbf",
+                       "DatesToExcludeLib.dbf",
+                       "DatesToIncludeNextID.dbf",
+                       "DatesToIncludeLibInfo.dbf",
+                       "DatesToIncludeLib.dbf",
+                       "FilesToMonitorAction.dbf",
+                       "AppSettings.dbf",
+                       "UserIds.dbf",
+                       "PCOperation.dbf",
+                       "SchedOperation.dbf"});
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     g_appDir = std::move(dir);

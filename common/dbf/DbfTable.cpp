@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <set>
 #include <stdlib.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvane::dbf {
 
@@ -211,6 +213,50 @@ bool parseDateColumn(std::string_view text, double& out) {
 
 std::mutex g_openMutex;
 std::set<std::string> g_openTables;
+
+// The tables this thread holds, in the order it took them; KELVANE_LOCK_TRACE names a file that records
+// each table taken while others are held ("held,held -> taken"), to check the lock order.
+thread_local std::vector<std::string> t_heldTables;
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::vector<std::string> g_lockOrder; // lower-case file names, in lock order
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int lockRank(const std::string& fileName) {
+    const auto it = std::find(g_lockOrder.begin(), g_lockOrder.end(), lowerCase(fileName));
+    return it == g_lockOrder.end() ? -1 : static_cast<int>(it - g_lockOrder.begin());
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The tables this thread holds, with their folders.
+thread_local std::vector<std::string> t_heldPaths;
+
+void traceLockOrder(const std::string& path) {
+    static const char* trace = std::getenv("KELVANE_LOCK_TRACE");
+    if (!trace || t_heldTables.empty())
+        return;
+    std::string line;
+    for (const auto& held : t_heldTables)
+        line += (line.empty() ? "" : ",") + held;
+    line += " -> " + baseName(path) + "\n";
+    if (FILE* f = std::fopen(trace, "a")) {
+        std::fputs(line.c_str(), f);
+        std::fclose(f);
+    }
+}
 
 std::string canonical(const std::string& path) {
     char* real = ::realpath(path.c_str(), nullptr);
@@ -587,6 +633,12 @@ void Table::forget() {
     if (m_lock.held()) {
         std::lock_guard guard(g_openMutex);
         g_openTables.erase(canonical(m_path));
+        const auto held = std::find(t_heldTables.rbegin(), t_heldTables.rend(), baseName(m_path));
+        if (held != t_heldTables.rend())
+            t_heldTables.erase(std::next(held).base());
+        const auto heldPath = std::find(t_heldPaths.rbegin(), t_heldPaths.rend(), m_path);
+        if (heldPath != t_heldPaths.rend())
+            t_heldPaths.erase(std::next(heldPath).base());
     }
     m_lock.release();
     m_data.reset();
@@ -622,11 +674,15 @@ void Table::open() {
         if (g_openTables.count(key))
             throw LockedError("Table is already open in this program: " + m_path);
     }
+    traceLockOrder(m_path);
+    detail::checkLockOrder(folderOf(m_path), m_path);
     m_lock.acquire(m_path, lockTimeout());
     {
         std::lock_guard guard(g_openMutex);
         g_openTables.insert(key);
     }
+    t_heldTables.push_back(baseName(m_path));
+    t_heldPaths.push_back(m_path);
     try {
         if (fileExists(m_path + ".kvcommit")) {
             recoverInterruptedCommit();
@@ -1205,6 +1261,29 @@ bool Table::appendFrom(const std::string& sourcePath) {
         return true;
     } catch (const EngineError&) {
         return false;
+    }
+}
+
+void setLockOrder(std::vector<std::string> tableFileNames) {
+    for (auto& name : tableFileNames)
+        name = lowerCase(name);
+    g_lockOrder = std::move(tableFileNames);
+}
+
+void detail::checkLockOrder(const std::string& folder, const std::string& path) {
+    static const bool check = std::getenv("KELVANE_LOCK_ORDER_CHECK") != nullptr;
+    if (!check)
+        return;
+    const int rank = path.empty() ? -2 : lockRank(baseName(path));
+    if (rank == -1)
+        return;
+    for (const auto& held : t_heldPaths) {
+        if (folderOf(held) != folder)
+            continue;
+        const int heldRank = lockRank(baseName(held));
+        if (heldRank >= rank && heldRank >= 0)
+            throw EngineError("Lock order broken: " + (path.empty() ? folder + "/kvtx.lock" : path) +
+                              " is taken while " + held + " is held");
     }
 }
 

@@ -137,6 +137,7 @@ bool finishJournal(const std::string& folder) {
 } // namespace
 
 Transaction::Transaction(std::string folder) : m_folder(std::move(folder)) {
+    detail::checkLockOrder(m_folder, {});
     m_lockFd = lockFolder(m_folder);
     try {
         finishJournal(m_folder);
@@ -200,6 +201,8 @@ void Transaction::commit(const std::vector<Table*>& tables, const std::vector<Fi
 }
 
 bool RecoverTransactions(const std::string& folder) {
+    if (!fileExists(detail::journalPath(folder)))
+        return false; // nothing to finish: nothing is touched
     const int fd = lockFolder(folder);
     try {
         const bool finished = finishJournal(folder);

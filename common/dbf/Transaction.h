@@ -46,7 +46,17 @@ private:
 // same). Returns true when one was finished.
 bool RecoverTransactions(const std::string& folder);
 
+// The order in which one thread takes the locks of the tables of one folder (file names, any letter case): a
+// table may be opened while others of its folder are held only when it comes after all of them, and the
+// folder's transaction lock comes before every table. Tables not named are not checked. With
+// KELVANE_LOCK_ORDER_CHECK set (as in the tests), a violation is an error instead of a possible deadlock
+// that only a lock timeout would end.
+void setLockOrder(std::vector<std::string> tableFileNames);
+
 namespace detail {
+// Throws LockOrderViolation when taking the lock of `path` now would break the lock order (checked only
+// with KELVANE_LOCK_ORDER_CHECK); `path` empty: the transaction lock of `folder`.
+void checkLockOrder(const std::string& folder, const std::string& path);
 // Set while a transaction stages: Table::close writes "<file>.kvtx" instead of replacing the table, keeps
 // the table's lock in `locks` and records the (staged, final) pairs, memo file first.
 struct Staging {

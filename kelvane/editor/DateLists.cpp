@@ -163,6 +163,11 @@ bool ExcludedDates::excludes(long day, int month, int dayOfMonth) const {
     return m_wholeMonth[month] || m_monthDay[month][dayOfMonth] || m_days.count(day) > 0;
 }
 
+void DateListSnapshot::preload() {
+    loadExcluded();
+    loadCustom();
+}
+
 void DateListSnapshot::loadExcluded() {
     if (!m_excludedLoaded)
         loadAll(DatesToExcludeForRecNoPath(), "EXCLUDE_DT", m_excluded);

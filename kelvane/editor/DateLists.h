@@ -52,6 +52,8 @@ private:
 // Every item's date lists, read once for a whole refresh of the schedule list instead of once per item.
 class DateListSnapshot {
 public:
+    // Reads both lists now; throws the table engine's error when one cannot be read.
+    void preload();
     const TDatesArray& excluded(std::int32_t recNo);
     const ExcludedDates& excludedSet(std::int32_t recNo);
     const TDatesArray& custom(std::int32_t recNo);

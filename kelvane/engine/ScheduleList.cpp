@@ -191,11 +191,15 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
     const bool listed = code == 100 || code == 106 || code == 108 || code == 109;
     if (!all && !listed)
         return result;
-    // The table is opened first: a list that cannot be reloaded keeps what it shows.
+    // The tables are read first (the schedule table, then the date lists, in the lock order): a list that
+    // cannot be reloaded keeps what it shows, and the next check tries again, so that no item loses its next
+    // run to a table that was briefly held by another program.
     TMOR_Apollo handle(ScheduleTablePath());
+    DateListSnapshot lists;
     try {
         TableOpen(handle);
         handle.table();
+        lists.preload();
     } catch (const std::exception&) {
         result.tableUnavailable = m_lastRefreshFailed = true;
         return result;
@@ -211,7 +215,6 @@ RefreshResult ScheduleList::RefreshScheduleList(int code, const std::vector<std:
     }
     if (code == 108 && !recNos.empty())
         AddListEntry(recNos.front());
-    DateListSnapshot lists;
     auto& t = handle.table();
     if (all) {
         const DateParts now = DecodeDateTime(Now());

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
 #include "RuntimeDir.h"
+#include "dbf/Transaction.h"
 #include "engine/ApplicationInfo.h"
 
 #include <filesystem>
@@ -42,6 +43,12 @@ bool belongsToRunningItem(const std::string& name) {
 void EmptyWorkFolders() {
     for (const auto& folder : workFolders())
         EmptyFolder(appPath(folder), belongsToRunningItem);
+    // A save killed after its commit finishes now (a restart marker or message file of it may still be due).
+    try {
+        dbf::RecoverTransactions(DatabaseDir());
+    } catch (const std::exception&) {
+        // Another writer holds the tables: it finishes the journal itself before its own transaction.
+    }
 }
 
 std::optional<std::string> CheckDatabaseFiles() {

@@ -1,6 +1,7 @@
 // The totals of an item as each tracked launch counts itself.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "ItemTotals.h"
 #include "dbf/DbfTable.h"
 #include "store/SchedItemInfo.h"
@@ -91,8 +92,7 @@ TEST_F(ItemTotalsTest, ATableThatCannotBeWrittenThrowsAndStaysAsItWas) {
     const std::string table = dump(ScheduleTablePath());
     ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
     {
-        dbf::Table held(ScheduleTablePath()); // another writer holds the table
-        held.open();
+        test::LockHolder held(ScheduleTablePath()); // another writer holds the table
         EXPECT_ANY_THROW(CountTrackedLaunch(5, true, EncodeDateTime({2026, 12, 13, 9, 0, 0, 0})));
     }
     ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");

@@ -2,11 +2,14 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "Processes.h"
+#include "editor/DateListBuilder.h"
+#include "editor/RequiredFiles.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -90,7 +93,8 @@ TEST_F(StoreProcessesTest, ParallelAddsDuplicatesAndEditsKeepEveryItemAndEveryUp
 
 TEST_F(StoreProcessesTest, AnAddKilledAtAnyMomentLeavesWholeItemsOrNone) {
     const std::string ctl = test::binDir() + "/kelvanectl";
-    test::writeText(m_dir.file("item.ini"), "[ITEM]\nTITLE=Killed or whole\nCOMMAND=/bin/true\nDESC=\"two\\nlines\"\n");
+    test::writeText(m_dir.file("item.ini"), "[ITEM]\nTITLE=Killed or whole\nCOMMAND=/bin/true\nDESC=\"two\\nlines\"\n"
+                                            "[REQUIRED_AND]\n/tmp/must-exist\n[EXCLUDE_DATES]\n2027-01-01\n");
     std::srand(20261213);
     for (int round = 0; round < 15; ++round) {
         test::Child add =
@@ -106,6 +110,10 @@ TEST_F(StoreProcessesTest, AnAddKilledAtAnyMomentLeavesWholeItemsOrNone) {
         SchedItemGet(recNo, item);
         EXPECT_EQ(item.TITLE, "Killed or whole");
         EXPECT_EQ(item.DESC, "two\nlines");
+        // An item never runs without the pre-conditions it was given.
+        EXPECT_TRUE(item.FEXIST_AND && item.EXCLDTLIST);
+        EXPECT_EQ(ReadRequiredFiles(RequiredList::And, recNo), std::vector<std::string>{"/tmp/must-exist"});
+        EXPECT_EQ(LoadItemDates(DateListKind::Exclude, recNo).size(), 1u);
     }
     test::Child last = test::spawn({ctl, "--appdir", m_app, "--user", "Administrator", "add", m_dir.file("item.ini")},
                                    {}, m_dir.file("last.log"));
@@ -113,4 +121,33 @@ TEST_F(StoreProcessesTest, AnAddKilledAtAnyMomentLeavesWholeItemsOrNone) {
     const std::int32_t recNo = std::stoi(test::readText(m_dir.file("last.log")));
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), recNo), 0);
     EXPECT_EQ(SchedItemNumbers().size(), numbers.size() + 1);
+}
+
+TEST_F(StoreProcessesTest, ListingsAndDateListSavesNeverWaitEachOtherOut) {
+    // Each takes the schedule table before the dates table: neither waits for the other's lock timeout.
+    TSchedRecord item = makeItem(1, "Dated");
+    item.COMMAND = "/bin/true";
+    insertItem(item);
+    const std::string ctl = test::binDir() + "/kelvanectl --appdir " + m_app + " --user Administrator ";
+    test::writeText(m_dir.file("a.ini"), "[ITEM]\n[EXCLUDE_DATES]\n2027-01-01\n");
+    test::writeText(m_dir.file("b.ini"), "[ITEM]\n[EXCLUDE_DATES]\n2027-02-01\n2027-02-02\n");
+    const std::string failures = m_dir.file("failures.log");
+    auto loop = [&](const std::string& body) {
+        return test::spawn(
+            {"/bin/sh", "-c",
+             "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do " + body + " || echo \"$i\" >>" + failures + "; done"},
+            {"KELVANE_LOCK_TIMEOUT_MS=3000"}, m_dir.file("loops.log"));
+    };
+    std::vector<test::Child> loops;
+    loops.push_back(loop(ctl + "list >/dev/null"));
+    loops.push_back(loop(ctl + "list >/dev/null"));
+    loops.push_back(loop(ctl + "edit 1 " + m_dir.file("a.ini") + " && " + ctl + "edit 1 " + m_dir.file("b.ini")));
+    for (auto& l : loops)
+        ASSERT_EQ(l.wait(600000), 0);
+    EXPECT_FALSE(std::filesystem::exists(failures))
+        << test::readText(failures) << test::readText(m_dir.file("loops.log"));
+    TSchedRecord after;
+    SchedItemGet(1, after);
+    EXPECT_TRUE(after.EXCLDTLIST);
+    EXPECT_EQ(LoadItemDates(DateListKind::Exclude, 1).size(), 2u);
 }

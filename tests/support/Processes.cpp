@@ -9,6 +9,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <stdexcept>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -133,6 +135,47 @@ PrivateDisplay::~PrivateDisplay() {
         if (m_server.wait(5000) < 0)
             m_server.kill(SIGKILL);
     }
+}
+
+LockHolder::LockHolder(const std::string& tablePath) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0)
+        throw std::runtime_error("no pipe for the lock holder");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(tablePath.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "1", 1);
+        char c;
+        (void)!::read(release[0], &c, 1); // until the test lets go
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    m_child = Child(pid);
+    m_release = release[1];
+    char c = 0;
+    const bool held = ::read(ready[0], &c, 1) == 1; // the child holds the lock now
+    ::close(ready[0]);
+    if (!held)
+        throw std::runtime_error("the lock holder could not lock " + tablePath);
+    if (const char* previous = std::getenv("KELVANE_LOCK_TIMEOUT_MS")) {
+        m_hadTimeout = true;
+        m_previousTimeout = previous;
+    }
+    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
+}
+
+LockHolder::~LockHolder() {
+    ::close(m_release);
+    m_child.wait(10000);
+    if (m_hadTimeout)
+        ::setenv("KELVANE_LOCK_TIMEOUT_MS", m_previousTimeout.c_str(), 1);
+    else
+        ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
 }
 
 } // namespace kelvane::test

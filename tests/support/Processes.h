@@ -37,6 +37,22 @@ constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/lib
 std::vector<std::string> fastClockEnvironment(int hour, int minute, int second);
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
+// Another program holding the lock of a table (a child process with the file locked), until the object goes.
+// Meanwhile the lock waits of this process end after a fifth of a second (KELVANE_LOCK_TIMEOUT_MS).
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& tablePath);
+    ~LockHolder();
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+private:
+    Child m_child;
+    int m_release = -1;
+    std::string m_previousTimeout;
+    bool m_hadTimeout = false;
+};
+
 // An Xvfb display of the test's own; DISPLAY points at it while the object lives.
 class PrivateDisplay {
 public:

@@ -2,6 +2,7 @@
 // libraries of named lists.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "dbf/DbfTable.h"
 #include "editor/DateListBuilder.h"
 #include "store/SchedItemInfo.h"
@@ -173,12 +174,11 @@ TEST_F(DateListBuilderTest, ASaveIsAllOrNothing) {
     const std::string datesBefore = test::readText(DatesToIncludeForRecNoPath());
     const std::string rowBefore = test::readText(ScheduleTablePath());
     {
-        dbf::Table held(ScheduleTablePath());
-        held.open();
+        test::LockHolder held(ScheduleTablePath());
         const auto failed = SaveItemDates(DateListKind::Include, 4, {{EncodeDate(2031, 1, 1), "new"}}, true);
         ASSERT_TRUE(failed);
         EXPECT_NE(failed->find("ScheduleTable"), std::string::npos)
-            << "it failed after the dates were written: " << *failed;
+            << "the row is locked before the dates: " << *failed;
     }
     EXPECT_EQ(test::readText(DatesToIncludeForRecNoPath()), datesBefore);
     EXPECT_EQ(test::readText(ScheduleTablePath()), rowBefore);
@@ -213,8 +213,7 @@ TEST_F(DateListBuilderTest, LibraryIdsAreNeverGivenOutTwice) {
         const std::string before = libraryTables(kind);
         EXPECT_EQ(SaveLibraryList(kind, blank, {}), std::optional<std::string>(kLibraryNameMissingMessage));
         {
-            dbf::Table held(kind == DateListKind::Exclude ? DatesToExcludeLibPath() : DatesToIncludeLibPath());
-            held.open();
+            test::LockHolder held(kind == DateListKind::Exclude ? DatesToExcludeLibPath() : DatesToIncludeLibPath());
             RecTitleInfo locked{"Locked", "", 0};
             EXPECT_TRUE(SaveLibraryList(kind, locked, {month(1)}));
         }

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CtlFrame.h"
 #include "MainWindowDriver.h"
+#include "Processes.h"
 #include "TestSupport.h"
 #include "WidgetDriver.h"
 #include "dbf/DbfTable.h"
@@ -202,8 +203,7 @@ private slots:
             QTest::keyClicks(child(e, "EditTaskName"), QStringLiteral(" changed"));
             emptyEverySideList(e);
             {
-                dbf::Table held(DatesToExcludeForRecNoPath()); // another writer holds one of the lists
-                held.open();
+                test::LockHolder held(DatesToExcludeForRecNoPath()); // another writer holds one of the lists
                 click(child(e, "ButtonSave"));
                 QVERIFY(e.isVisible());
                 QCOMPARE(MessageBoxes::shown().last(), QStringLiteral("Record already in use!"));

@@ -1,6 +1,7 @@
 // Saving an item: the checks in their order with their texts, the removals, and the row written.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "dbf/DbfTable.h"
 #include "editor/ItemSave.h"
 #include "store/SchedItemInfo.h"
@@ -295,8 +296,7 @@ TEST_F(ItemSaveTest, AFailedWriteChangesNothingAndSaysWhy) {
     EditorValues edit = ValuesFromRecord(loaded, EditorMode::Edit);
     edit.title = "Changed";
     {
-        dbf::Table held(ScheduleTablePath());
-        held.open();
+        test::LockHolder held(ScheduleTablePath());
         TSchedRecord w = loaded;
         const SaveResult locked = SaveScheduledItem(EditorMode::Edit, 1, w, edit, admin, kNow, &loaded);
         EXPECT_FALSE(locked.saved);

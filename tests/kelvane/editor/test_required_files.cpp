@@ -2,6 +2,7 @@
 // minimum free disk space.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "dbf/DbfTable.h"
 #include "editor/FreeSpace.h"
 #include "editor/ItemFile.h"
@@ -71,8 +72,7 @@ TEST_F(RequiredFilesTest, AReplacementIsAllOrNothing) {
     const Paths orPaths{"/or/new"};
     ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
     {
-        dbf::Table held(ReqFilesExistORPath()); // another writer holds the OR list
-        held.open();
+        test::LockHolder held(ReqFilesExistORPath()); // another writer holds the OR list
         EXPECT_EQ(ReplaceRequiredFiles(7, &andPaths, &orPaths), "Record already in use!");
     }
     ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");

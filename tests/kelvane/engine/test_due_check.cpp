@@ -1,6 +1,7 @@
 // The due check every ten seconds: once per minute, the grace start after a late check, a moved clock.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "MORApolloHelpers.h"
 #include "RunFiles.h"
 #include "editor/DateLists.h"
@@ -155,8 +156,7 @@ TEST_F(DueCheckTest, AnUnreadableTableIsTriedAgainAndTheListReloadedWhenItIsBack
     std::vector<std::int32_t> started;
     auto launch = [&](std::int32_t n) { started.push_back(n); };
     {
-        dbf::Table held(ScheduleTablePath()); // another program holds the table across the due minute
-        held.open();
+        test::LockHolder held(ScheduleTablePath()); // another program holds the table across the due minute
         m_clock.set(at(9, 0, 3));
         const DueCheckResult due = RunDueCheck(m_list, m_state, at(9, 0, 3), launch);
         EXPECT_TRUE(due.refresh.tableUnavailable);

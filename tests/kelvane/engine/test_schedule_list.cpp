@@ -2,7 +2,9 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "Processes.h"
 #include "Words.h"
+#include "dbf/DbfTable.h"
 #include "editor/DateLists.h"
 #include "engine/ScheduleList.h"
 #include "store/SchedItemInfo.h"
@@ -195,6 +197,26 @@ TEST_F(ScheduleListTest, AMissingTableStopsTheList) {
     std::filesystem::remove(ScheduleTablePath());
     ScheduleList list;
     EXPECT_TRUE(list.RefreshScheduleList(102).tableUnavailable);
+}
+
+TEST_F(ScheduleListTest, AListTableHeldByAnotherWriterKeepsEveryNextRun) {
+    insertItem(daily(1, "Daily", 9));
+    ScheduleList list;
+    ASSERT_FALSE(list.RefreshScheduleList(102).tableUnavailable);
+    const TDateTime next = list.entry(1).nextRun;
+    ASSERT_EQ(next, at(2026, 12, 14, 9));
+    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "100", 1);
+    for (const std::string& held : {DatesToExcludeForRecNoPath(), DatesToIncludeForRecNoPath()}) {
+        SCOPED_TRACE(held);
+        test::LockHolder table(held); // a writer saving an item's dates
+        for (int code : {101, 109}) {
+            EXPECT_TRUE(list.RefreshScheduleList(code, {1}).tableUnavailable) << "tried again at the next check";
+            EXPECT_EQ(list.entry(1).nextRun, next) << "never a next run of 0 that does not come due";
+        }
+    }
+    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
+    EXPECT_FALSE(list.RefreshScheduleList(101).tableUnavailable);
+    EXPECT_EQ(list.entry(1).nextRun, next);
 }
 
 TEST_F(ScheduleListTest, SortOrdersAndPlacements) {

@@ -1,6 +1,7 @@
 // Record numbers of new items, and duplication of an item.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "MORApolloHelpers.h"
 #include "dbf/TableCipher.h"
 #include "store/MORKelvaneDBTools.h"
@@ -81,8 +82,7 @@ TEST_F(RecordNumberingTest, AFailedDuplicationLeavesNothingBehind) {
     test::writeText(MessageFilePath(5), "{\\rtf1 Hello}");
     const std::string before = dump(ScheduleTablePath());
     {
-        dbf::Table held(MORParmDTPath()); // the last table of the duplication cannot be opened
-        held.open();
+        test::LockHolder held(MORParmDTPath()); // the last table of the duplication cannot be opened
         EXPECT_THROW(DuplicateItem(5, "copy"), EngineError);
     }
     EXPECT_EQ(dump(ScheduleTablePath()), before);
