@@ -160,16 +160,13 @@ InstallReport installAppFolder(const std::string& dirIn, const std::string& prog
             if (sameContent(source.string(), target.string()))
                 continue;
             // Copy beside the target, then rename: a running program keeps its old file until it ends.
-            const fs::path temp = dir / (program + ".kvtmp");
-            fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-            if (!ec)
-                fs::permissions(temp, fs::status(source).permissions(), ec);
-            if (!ec)
-                fs::rename(temp, target, ec);
-            if (ec)
-                report.problems.push_back("cannot install " + program + ": " + ec.message());
-            else
+            try {
+                const auto permissions = static_cast<unsigned>(fs::status(source).permissions() & fs::perms::mask);
+                dbf::copyFileAtomically(source.string(), target.string(), permissions);
                 report.programs.push_back(program);
+            } catch (const std::exception& e) {
+                report.problems.push_back("cannot install " + program + ": " + dbf::failureReason(e));
+            }
         }
     }
     return report;

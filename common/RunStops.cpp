@@ -129,15 +129,17 @@ bool RunStopRequested(const std::string& appDir, int recNo) {
     }
 }
 
-int RequestRunStop(const std::string& appDir, int recNo) {
+int RequestRunStop(const std::string& appDir, int recNo, std::string* problem) {
     const std::string dir = runsFolder(appDir, false);
     int asked = 0;
     for (const auto& name : activeRuns(dir, recNo)) {
-        const int fd =
-            ::open((dir + "/" + name + kStopSuffix).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const std::string path = dir + "/" + name + kStopSuffix;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             ::close(fd);
             ++asked;
+        } else if (problem) {
+            *problem = dbf::failureReason(dbf::systemError("Cannot create", path));
         }
     }
     return asked;

@@ -29,9 +29,10 @@ private:
 
 // Whether a stop was requested for this process's run of the item.
 bool RunStopRequested(const std::string& appDir, int recNo);
-// Asks every run of the item in progress to stop; returns how many were asked (0: none is running). Both
+// Asks every run of the item in progress to stop; returns how many were asked (0: none is running, or none
+// could be asked). `problem` receives why a run could not be asked (its stop file could not be made). Both
 // throw when the runtime folder exists but is not this user's folder.
-int RequestRunStop(const std::string& appDir, int recNo);
+int RequestRunStop(const std::string& appDir, int recNo, std::string* problem = nullptr);
 // How many runs of the item are in progress.
 int ActiveRunCount(const std::string& appDir, int recNo);
 

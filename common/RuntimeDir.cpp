@@ -8,10 +8,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvane {
 
@@ -28,14 +31,21 @@ std::string hashOf(const std::string& text) {
     return buf;
 }
 
+// A folder that is ours alone: a real folder (not a link), owned by this user, closed to everyone else.
+void checkOwnFolder(const std::string& dir, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw std::runtime_error("The runtime folder " + dir + " does not belong to this user");
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        throw std::runtime_error("The runtime folder " + dir + " cannot be made private: " + std::strerror(errno));
+}
+
 void makePrivateDir(const std::string& dir) {
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         throw std::runtime_error("Cannot create the runtime folder " + dir + ": " + std::strerror(errno));
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw std::runtime_error("The runtime folder " + dir + " does not belong to this user");
-    if ((st.st_mode & 077) != 0)
-        ::chmod(dir.c_str(), 0700);
+    if (::lstat(dir.c_str(), &st) != 0)
+        throw std::runtime_error("Cannot create the runtime folder " + dir + ": " + std::strerror(errno));
+    checkOwnFolder(dir, st);
 }
 
 // "MOR CONTROLLER ID: 12" -> "MOR%20CONTROLLER%20ID%3A%2012": one file name per title, nothing else.
@@ -62,6 +72,51 @@ void checkExistingDir(const std::string& dir) {
         throw std::runtime_error("The runtime folder " + dir + " does not belong to this user");
 }
 
+// $XDG_RUNTIME_DIR when it is a private folder of this user (as the session manager makes it).
+std::optional<std::string> sessionRuntimeFolder() {
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (!xdg || xdg[0] != '/')
+        return std::nullopt;
+    struct stat st {};
+    if (::stat(xdg, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        return std::nullopt;
+    return std::string(xdg);
+}
+
+// The user's own home: $HOME when it is this user's folder, else the home of the account.
+std::string homeFolder() {
+    struct stat st {};
+    if (const char* home = std::getenv("HOME");
+        home && home[0] == '/' && ::stat(home, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{}, *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    throw std::runtime_error("No runtime folder: XDG_RUNTIME_DIR is not set and the user has no home folder");
+}
+
+// The folder that holds the runtime folders: $XDG_RUNTIME_DIR, else ~/.cache/kelvane/run. Never a folder of a
+// name known in advance in a place others can write to (such as /tmp), which another user could make first
+// and hold.
+std::string runtimeBase(bool create) {
+    if (auto session = sessionRuntimeFolder())
+        return *session;
+    const std::string cache = homeFolder() + "/.cache";
+    const std::string kelvane = cache + "/kelvane", run = kelvane + "/run";
+    if (create) {
+        if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("Cannot create the runtime folder " + cache + ": " + std::strerror(errno));
+        makePrivateDir(kelvane);
+        makePrivateDir(run);
+    } else {
+        checkExistingDir(kelvane);
+        checkExistingDir(run);
+    }
+    return run;
+}
+
 std::string titlePath(const std::string& appDir, const std::string& title, bool create) {
     const std::string dir = runtimeDirFor(appDir, create) + "/titles";
     if (create)
@@ -78,16 +133,7 @@ std::string runtimeDirFor(const std::string& appDir, bool create) {
     std::string canonical = std::filesystem::weakly_canonical(appDir, ec).string();
     if (ec || canonical.empty())
         canonical = appDir;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
-        base = xdg;
-    } else {
-        base = "/tmp/kelvane-runtime-" + std::to_string(::geteuid());
-        if (create)
-            makePrivateDir(base);
-        else
-            checkExistingDir(base);
-    }
+    const std::string base = runtimeBase(create);
     const std::string dir = base + "/kelvane-" + hashOf(canonical);
     if (create)
         makePrivateDir(dir);

@@ -4,10 +4,11 @@
 
 namespace kelvane {
 
-// The private runtime folder of one application folder: $XDG_RUNTIME_DIR/kelvane-<hash of AppDir> (else a
-// folder under /tmp named after the user), mode 0700 and owned by the user, or an error. It holds the
-// single-instance lock, the message socket and the window title registry. Without `create` the folder is
-// only named (and checked when it exists), so that a program that only asks leaves nothing behind.
+// The private runtime folder of one application folder: $XDG_RUNTIME_DIR/kelvane-<hash of AppDir> (without a
+// private $XDG_RUNTIME_DIR, ~/.cache/kelvane/run/kelvane-<hash>, which no other user can make first), mode
+// 0700 and owned by the user, or an error. It holds the single-instance lock, the message socket and the
+// window title registry. Without `create` the folder is only named (and checked when it exists), so that a
+// program that only asks leaves nothing behind.
 std::string runtimeDirFor(const std::string& appDir, bool create = true);
 
 // Window titles by which programs find each other ("Kelvane", "MOR CONTROLLER ID: 12"). A process owns a

@@ -20,6 +20,10 @@ bool containsControlCharacter(std::string_view text);
 // The text with each such character a blank: one line of a log or the journal, whatever a user typed.
 std::string blankControlCharacters(std::string_view text);
 
+// Text mode, as the run logs and the operation log are written: each lone LF becomes CR LF; a CR LF already in
+// the text stays one line end.
+std::string withCrLfLineEnds(std::string_view text);
+
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
 bool isValidUtf8(std::string_view text);
 

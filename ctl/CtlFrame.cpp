@@ -4,7 +4,7 @@
 #include "AppPaths.h"
 #include "AppSecrets.h"
 #include "MessageSink.h"
-#include "dbf/EngineError.h"
+#include "dbf/FileIo.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -163,11 +163,8 @@ int runCtl(const std::vector<std::string>& argsIn, std::ostream& out, std::ostre
     } catch (const CommandError& e) {
         err << "kelvanectl: " << e.what() << "\n";
         return 1;
-    } catch (const dbf::EngineError& e) {
-        err << "kelvanectl: " << e.what() << "\n";
-        return 1;
     } catch (const std::exception& e) {
-        err << "kelvanectl: " << e.what() << "\n";
+        err << "kelvanectl: " << dbf::failureReason(e) << "\n"; // a full disk named as such
         return 1;
     }
 }

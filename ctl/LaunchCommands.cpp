@@ -59,7 +59,7 @@ int stopCommand(const Command& self, Context& ctx, const std::vector<std::string
     if (outcome.asked == 0)
         throw CommandError(StopRunMessage(recNo, outcome));
     ctx.out << StopRunMessage(recNo, outcome) << "\n";
-    return outcome.ended ? 0 : 1;
+    return outcome.complete() ? 0 : 1; // success only for a stop that is done and recorded
 }
 
 // A whole decimal number of at most nine digits; -1 for anything else.

@@ -45,9 +45,11 @@ int reportCommand(const Command& self, Context& ctx, const std::vector<std::stri
         throw CommandError("there is no scheduled item with record number " + std::to_string(recNo));
     const GeneralReport report = WriteGeneralReport(recNo);
     ctx.out << withLineFeeds(report.text);
-    if (!report.fileWritten)
-        ctx.err << "kelvanectl: the report file " << GeneralReportPath() << " could not be written\n";
-    return 0;
+    if (report.fileWritten)
+        return 0;
+    ctx.err << "kelvanectl: the report file " << GeneralReportPath() << " could not be written: " << report.problem
+            << "\n";
+    return 1;
 }
 
 // The delimiter of --delimiter: one of the export dialog's entries, "tab" for the tab character.

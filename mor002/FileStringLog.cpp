@@ -2,6 +2,7 @@
 #include "Guard.h"
 #include "MOR002.h"
 #include "RunFiles.h"
+#include "Words.h"
 #include "dbf/FileIo.h"
 
 #include <algorithm>
@@ -19,18 +20,6 @@ using namespace kelvane::mor002;
 
 namespace {
 
-// Text mode: a lone LF is written as CR LF. A CR LF already in the text stays one line end.
-std::string toDisk(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
-}
-
 // Text mode: CR LF read back becomes LF.
 std::string fromDisk(std::string_view bytes) {
     std::string out;
@@ -41,37 +30,6 @@ std::string fromDisk(std::string_view bytes) {
         out += bytes[i];
     }
     return out;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Opens the file for appending under an exclusive lock, so that two controllers writing one log, or a trim
-// running meanwhile, never interleave or lose a part. Returns -1 when the file cannot be opened.
-int openLockedForAppend(const std::string& path, bool create = true) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-        if (fd < 0)
-            return -1;
-        ::flock(fd, LOCK_EX);
-        struct stat held {
-        }, current{};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 && held.st_ino == current.st_ino)
-            return fd;
-        ::close(fd); // replaced by a trim while we waited: append to the new file
-    }
-    return -1;
 }
 
 // Removes the launch results of the log lines that begin before `cut`, the part of `bytes` a trim dropped.
@@ -101,12 +59,12 @@ void removeLaunchResults(const std::string& log, const std::string& bytes, std::
 }
 
 bool appendText(const char* file, std::string_view text) {
-    int fd = openLockedForAppend(file);
-    if (fd < 0)
+    try {
+        kelvane::dbf::appendLocked(file, kelvane::withCrLfLineEnds(text));
+        return true;
+    } catch (const std::exception&) {
         return false;
-    const bool ok = writeAll(fd, toDisk(text));
-    ::close(fd);
-    return ok;
+    }
 }
 
 // Creates or empties the file (private to the user) and writes the text; the bytes written, or -1.
@@ -114,8 +72,8 @@ long newFile(const char* file, std::string_view text) {
     int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
-    const std::string written = toDisk(text);
-    const bool ok = writeAll(fd, written);
+    const std::string written = kelvane::withCrLfLineEnds(text);
+    const bool ok = kelvane::dbf::writeAll(fd, written);
     ::close(fd);
     return ok ? static_cast<long>(written.size()) : -1;
 }
@@ -224,7 +182,7 @@ int MORFileToStringWithCRLF(const char* file, char* buffer, int bufferSize) {
         if (!file)
             return 0;
         bool found = false;
-        const std::string text = toDisk(fromDisk(readBytes(file, found)));
+        const std::string text = kelvane::withCrLfLineEnds(fromDisk(readBytes(file, found)));
         copyOut(buffer, static_cast<std::size_t>(bufferSize), text.data(), text.size());
         return 0;
     });
@@ -283,7 +241,7 @@ int MORTrimLogLinesToMinimum(const char* file, int maxLines) {
     return guarded(0, [&] {
         if (!file)
             return 0;
-        int fd = openLockedForAppend(file, false); // holds the log still while it is cut
+        int fd = kelvane::dbf::openLockedForAppend(file, false); // holds the log still while it is cut
         if (fd < 0)
             return 0;
         struct Unlock {

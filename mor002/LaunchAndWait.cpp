@@ -21,10 +21,13 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,7 +39,101 @@ using namespace kelvane::mor002;
 
 namespace {
 
+// An entry of the operation log, on one line whatever it quotes.
+void logOperation(const std::string& entry) {
+    ::mkdir(std::filesystem::path(OpLogPath()).parent_path().c_str(), 0700); // the append creates only the file
+    MORStringAppendToFile(OpLogPath().c_str(), blankControlCharacters(entry).c_str());
+}
+
+// The writes that record a run's results (log lines, launch statuses, counts), kept in their order. A write
+// the disk has no room for waits, and every later one behind it, so that the log keeps its order: the result
+// is told at once on standard error and in the operation log, and the writes are tried again before each
+// later one and at the end of the run, until there is room again. A write that fails otherwise is told and
+// dropped.
+class ResultWriter {
+public:
+    explicit ResultWriter(int recNo) : m_recNo(recNo) {}
+
+    // `what` names the result for a person ("the end of launch 2 (exit 0) in <log>"), empty for a write that is
+    // no record (a notice to kelvane); `write` throws on failure.
+    void add(std::string what, std::function<void()> write) {
+        m_pending.push_back({std::move(what), std::move(write)});
+        flush();
+    }
+    // Tries the waiting writes in order; true when none is left.
+    bool flush() {
+        while (!m_pending.empty()) {
+            Pending& next = m_pending.front();
+            try {
+                next.write();
+            } catch (const std::exception& e) {
+                if (!waitsForRoom(e)) {
+                    tell(next, " was not recorded: " + dbf::failureReason(e));
+                    m_pending.pop_front();
+                    continue;
+                }
+                // Everything waiting is told once, so that each result is somewhere while the disk is full.
+                for (Pending& waiting : m_pending)
+                    if (!waiting.told) {
+                        waiting.told = true;
+                        tell(waiting,
+                             " is not recorded yet (" + dbf::failureReason(e) + "); it is written once there is room");
+                    }
+                return false;
+            }
+            if (next.told)
+                tell(next, " is recorded now");
+            m_pending.pop_front();
+        }
+        return true;
+    }
+    // At the end of the run: tries again, at growing intervals, until everything is written or kRetryLimit
+    // has passed; what is still waiting then is told as lost. (A stop asked for during the run does not cut
+    // this short: the result of the stopped launch is among what waits.)
+    void finish() {
+        const auto until = std::chrono::steady_clock::now() + kRetryLimit;
+        auto pause = std::chrono::milliseconds(250);
+        while (!flush() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(pause);
+            pause = std::min<std::chrono::milliseconds>(pause * 2, std::chrono::seconds(10));
+        }
+        for (const Pending& lost : m_pending)
+            tell(lost, " was not recorded: the disk stayed full");
+        m_pending.clear();
+    }
+    bool idle() const { return m_pending.empty(); }
+
+private:
+    static constexpr auto kRetryLimit = std::chrono::minutes(10);
+    struct Pending {
+        std::string what;
+        std::function<void()> write;
+        bool told = false;
+    };
+
+    static bool waitsForRoom(const std::exception& e) {
+        const auto* engine = dynamic_cast<const dbf::EngineError*>(&e);
+        return engine && (engine->errorNumber() == ENOSPC || engine->errorNumber() == EDQUOT);
+    }
+    void tell(const Pending& about, const std::string& news) const {
+        if (about.what.empty())
+            return;
+        const std::string line = "Item " + std::to_string(m_recNo) + ": " + about.what + news;
+        std::fprintf(stderr, "MOR002: %s\n", blankControlCharacters(line).c_str());
+        logOperation("MOR002^RunResults^" + line);
+    }
+
+    int m_recNo;
+    std::deque<Pending> m_pending;
+};
+
+// A text-mode line appended to a run's log, as MORStringAppendToFile writes it.
+void appendLogLine(const std::string& logFile, const std::string& text) {
+    dbf::appendLocked(logFile, withCrLfLineEnds(text));
+}
+
 struct LaunchRecord {
+    explicit LaunchRecord(int item) : recNo(item), results(item) {}
     std::string appDir;
     int recNo = 0;
     std::string jobStreamId, launchRequestId, title, command, workingDirectory, parameters;
@@ -50,6 +147,7 @@ struct LaunchRecord {
     bool track = false, multipleInstances = false, stopAtDate = false, restartWithoutLimit = false;
     bool waitWithoutLimit = false, runSimpleList = false, started = false;
     bool stopped = false; // a stop was asked for: no further launch, no simple list
+    ResultWriter results;
 
     bool stopRequested() {
         if (!stopped)
@@ -158,14 +256,21 @@ void writeStartPart(LaunchRecord& r) {
         r.testRun,
         exists ? std::to_string(st.stx_size) : "0",
     };
-    MORStringAppendToFile(r.logFile.c_str(), executionLogStartPart(fields).c_str());
+    if (!trimmed(r.logFile).empty())
+        r.results.add("the start of launch " + std::to_string(r.launchNumber) + " (" + logStamp(r.start) + ") in " +
+                          r.logFile,
+                      [file = r.logFile, line = executionLogStartPart(fields)] { appendLogLine(file, line); });
     r.started = false;
 }
 
-void writeEndPart(const LaunchRecord& r) {
+// `status`: how the launch ended, for a person told of a log line that could not be written.
+void writeEndPart(LaunchRecord& r, const std::string& status) {
     const std::array<std::string, 5> fields = {logStamp(r.end), r.timedOut, r.stopDateReached,
                                                std::to_string(r.elapsedMinutes), std::to_string(r.elapsedSeconds)};
-    MORStringAppendToFile(r.logFile.c_str(), executionLogEndPart(fields).c_str());
+    if (!trimmed(r.logFile).empty())
+        r.results.add("the end of launch " + std::to_string(r.launchNumber) + " (" + logStamp(r.end) +
+                          (status.empty() ? std::string() : ", " + status) + ") in " + r.logFile,
+                      [file = r.logFile, line = executionLogEndPart(fields)] { appendLogLine(file, line); });
 }
 
 struct Ended {
@@ -271,27 +376,28 @@ public:
     std::string name() const { return m_fd >= 0 ? m_base.substr(m_base.rfind('/') + 1) : std::string(); }
 
     // Keeps the last kLaunchOutputLimit bytes of the output, then writes the status file, so that a status
-    // on disk always comes with the launch's final output.
-    void finish(const std::string& status) {
+    // on disk always comes with the launch's final output; both wait in `results` while the disk is full.
+    void finish(const std::string& status, ResultWriter& results) {
         if (m_fd < 0)
             return;
-        try {
-            struct stat st {};
-            const long long total = ::fstat(m_fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+        struct stat st {};
+        const long long total = ::fstat(m_fd, &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+        results.add("the status of launch " + name() + " (" + status + ")", [base = m_base, status, total] {
             if (total > kLaunchOutputLimit)
-                keepTail(total);
-            dbf::writeFileAtomically(m_base + kLaunchStatusSuffix, launchStatusText(status, total), 0600);
-        } catch (...) {
-            // A launch result that cannot be written must not end the run: the log line still follows.
-        }
+                keepTail(base + kLaunchOutputSuffix, total);
+            dbf::writeFileAtomically(base + kLaunchStatusSuffix, launchStatusText(status, total), 0600);
+        });
     }
 
 private:
-    void keepTail(long long total) {
+    static void keepTail(const std::string& output, long long total) {
+        const int fd = ::open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            throw dbf::systemError("Cannot read", output);
         std::string tail(static_cast<std::size_t>(kLaunchOutputLimit), '\0');
         std::size_t done = 0;
         while (done < tail.size()) {
-            const ssize_t n = ::pread(m_fd, tail.data() + done, tail.size() - done,
+            const ssize_t n = ::pread(fd, tail.data() + done, tail.size() - done,
                                       static_cast<off_t>(total - kLaunchOutputLimit + static_cast<long long>(done)));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -299,9 +405,10 @@ private:
                 break;
             done += static_cast<std::size_t>(n);
         }
+        ::close(fd);
         tail.resize(done);
         // A new file renamed into place: a reader never meets a half-cut one.
-        dbf::writeFileAtomically(m_base + kLaunchOutputSuffix, tail, 0600);
+        dbf::writeFileAtomically(output, tail, 0600);
     }
 
     int m_fd = -1;
@@ -317,26 +424,17 @@ bool markerExists(const LaunchRecord& r) {
     return dbf::fileExists(r.restartMarkerPath);
 }
 
-// An entry of the operation log, on one line whatever it quotes.
-void logOperation(const std::string& entry) {
-    ::mkdir(std::filesystem::path(OpLogPath()).parent_path().c_str(), 0700); // the append creates only the file
-    MORStringAppendToFile(OpLogPath().c_str(), blankControlCharacters(entry).c_str());
-}
-
 // After a tracked launch: the item's totals count it, and a running kelvane hears of its end (to show it,
-// and to tell the user of a failure). Neither may end the run.
-void reportLaunch(const LaunchRecord& r, const std::string& status, const std::string& launchName, bool counted) {
-    if (counted) {
-        try {
-            CountTrackedLaunch(r.recNo, status == "exit 0", r.start);
-        } catch (const std::exception& e) {
-            // The run goes on; the operation log says which count is missing.
-            logOperation("MOR002^CountTrackedLaunch^Item " + std::to_string(r.recNo) +
-                         ": a launch could not be counted in the totals: " + e.what());
-        }
-    }
+// and to tell the user of a failure), once what came before is recorded. Neither may end the run.
+void reportLaunch(LaunchRecord& r, const std::string& status, const std::string& launchName, bool counted) {
+    if (counted)
+        r.results.add(
+            "the count of launch " + std::to_string(r.launchNumber) + " (" + status + ") in the totals",
+            [recNo = r.recNo, good = status == "exit 0", start = r.start] { CountTrackedLaunch(recNo, good, start); });
     if (!launchName.empty())
-        InstanceChannel::send(r.appDir, launchEndedMessage(r.recNo, launchName));
+        r.results.add({}, [appDir = r.appDir, line = launchEndedMessage(r.recNo, launchName)] {
+            InstanceChannel::send(appDir, line);
+        });
 }
 
 void itemRun(LaunchRecord& r) {
@@ -370,7 +468,7 @@ void itemRun(LaunchRecord& r) {
                 stop = true;
             }
             status = statusText(started, ended);
-            capture->finish(status);
+            capture->finish(status, r.results);
         }
         if (r.stopRequested())
             stop = true;
@@ -383,7 +481,7 @@ void itemRun(LaunchRecord& r) {
             r.stopDateReached = "TRUE";
         }
         r.started = false;
-        writeEndPart(r);
+        writeEndPart(r, status);
         // Counted and told once its log line is complete; a busy table delays neither the line nor its times.
         if (r.track)
             reportLaunch(r, status, capture->name(), true);
@@ -404,7 +502,8 @@ void itemRun(LaunchRecord& r) {
             if (!markerExists(r) || r.stopped)
                 stop = true;
         }
-        MORTrimLogLinesToMinimum(r.logFile.c_str(), r.maxLogLines);
+        if (r.results.idle()) // a trim needs room too, and must not cut lines still to come
+            MORTrimLogLinesToMinimum(r.logFile.c_str(), r.maxLogLines);
     }
 }
 
@@ -447,11 +546,11 @@ void simpleList(LaunchRecord& r, const std::string& appDir, int recNo) {
         LaunchCapture capture(r.logFile, r.launchRequestId, 0, ++listEntry);
         const Started started = startProcess(r.command, r.parameters, r.workingDirectory, 4, false, capture.output());
         const std::string status = statusText(started, waitFor(started.pid, true, 0, r));
-        capture.finish(status);
+        capture.finish(status, r.results);
         r.end = Now();
         measureElapsed(r);
         r.started = false;
-        writeEndPart(r);
+        writeEndPart(r, status);
         reportLaunch(r, status, capture.name(), false);
     }
     ::unlink(path.c_str());
@@ -469,15 +568,16 @@ int MORKelvaneLaunchAndWait(const char* recordNumber, const char* applicationDir
         // The totals are written through this library's own view of the application folder.
         setAppDir(applicationDirectory);
         loadAppSecrets(applicationDirectory);
-        LaunchRecord record;
+        LaunchRecord record(recNo);
         record.appDir = applicationDirectory;
-        record.recNo = recNo;
         readProfile(record, applicationDirectory, recNo);
         itemRun(record);
         if (record.runSimpleList && !record.stopped)
             simpleList(record, applicationDirectory, recNo);
         else if (record.stopped)
             ::unlink(runfiles::simpleRunList(applicationDirectory, recNo).c_str());
+        // The run is over only once its results are recorded.
+        record.results.finish();
         return 0;
     });
 }

@@ -152,7 +152,7 @@ std::optional<std::string> saveItemDates(DateListKind kind, std::int32_t recNo, 
             throw;
         }
     } catch (const std::exception& e) {
-        return std::string("The list of dates could not be saved: ") + e.what();
+        return "The list of dates could not be saved: " + dbf::failureReason(e);
     }
     return std::nullopt;
 }
@@ -174,7 +174,7 @@ std::optional<std::string> saveLibraryList(DateListKind kind, RecTitleInfo& info
         TMOR_Apollo nextId(tables.nextId, 0), libInfo(tables.libInfo, 0), lib(tables.lib, 0);
         try {
             TableOpen(nextId);
-        } catch (const std::exception&) {
+        } catch (const dbf::LockedError&) {
             return std::string(kNextIdUnreadableMessage);
         }
         TableOpen(libInfo);
@@ -225,7 +225,7 @@ std::optional<std::string> saveLibraryList(DateListKind kind, RecTitleInfo& info
         TableClose(libInfo);
         info.listId = id;
     } catch (const std::exception& e) {
-        return std::string("The list could not be saved into the library: ") + e.what();
+        return "The list could not be saved into the library: " + dbf::failureReason(e);
     }
     return std::nullopt;
 }
@@ -418,7 +418,7 @@ std::optional<std::string> DeleteLibraryList(DateListKind kind, std::int32_t lis
         TableClose(libInfo);
         TableClose(lib);
     } catch (const std::exception& e) {
-        return std::string("The list could not be deleted from the library: ") + e.what();
+        return "The list could not be deleted from the library: " + dbf::failureReason(e);
     }
     return std::nullopt;
 }

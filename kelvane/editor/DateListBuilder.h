@@ -33,6 +33,7 @@ constexpr const char* kFebruary29Message =
     "February 29 can not be an every-year date: not every year has it.  Add it as a specific date instead.";
 constexpr const char* kLibraryNameMissingMessage =
     "Please provide a name to save the list under\r before pressing the save button.";
+// The next list id is held by another program.
 constexpr const char* kNextIdUnreadableMessage = "Record already in use!";
 
 // The entry values of the three kinds; the time counts for include lists only (seconds dropped).

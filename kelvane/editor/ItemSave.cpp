@@ -419,7 +419,7 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
     } catch (const dbf::LockedError&) {
         return refused("Record already in use!"); // another program holds the table; saving again may work
     } catch (const std::exception& e) {
-        return refused(std::string("The scheduled item could not be saved: ") + e.what());
+        return refused("The scheduled item could not be saved: " + dbf::failureReason(e));
     }
     if (mode == EditorMode::Add)
         StoreNextRecNum(recNo);

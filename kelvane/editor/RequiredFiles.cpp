@@ -213,7 +213,7 @@ std::optional<std::string> ReplaceRequiredFiles(std::int32_t recNo, const std::v
         }
     } catch (const std::exception& e) {
         WriteOperationLog("FilesThatMustExist^ReplaceRequiredFiles", "^Saving Paths^", e);
-        return std::string("Record already in use!");
+        return dbf::saveFailureMessage("The lists of files that must exist", e);
     }
     return std::nullopt;
 }

@@ -34,8 +34,8 @@ std::vector<std::string> ReadRequiredFiles(RequiredList list, std::int32_t recNo
 
 // Replaces the item's paths of the lists given (nullptr leaves that list alone): blank paths are dropped, the
 // others stored as they are, in their order. Both tables are held from the read to the commit; a refused
-// or failed replacement changes neither and returns the message ("Record already in use!" when the table
-// engine failed, after logging why).
+// or failed replacement changes neither and returns the message (after logging why: "Record already in
+// use!" when another program holds a table, else what failed, a full disk named as such).
 std::optional<std::string> ReplaceRequiredFiles(std::int32_t recNo, const std::vector<std::string>* andPaths,
                                                 const std::vector<std::string>* orPaths);
 

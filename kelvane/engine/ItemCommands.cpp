@@ -154,7 +154,7 @@ bool ApplyChangeMessage(ScheduleList& list, const std::string& line) {
 
 StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::chrono::milliseconds wait) {
     StopRunOutcome outcome;
-    outcome.asked = RequestRunStop(AppDir(), recNo);
+    outcome.asked = RequestRunStop(AppDir(), recNo, &outcome.notAsked);
     if (outcome.asked == 0)
         return outcome;
     TSchedRecord item;
@@ -165,8 +165,10 @@ StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::c
     }
     std::string user = blankControlCharacters(userId.empty() ? std::string("(none)") : userId);
     std::replace(user.begin(), user.end(), '^', ' '); // the entry stays one entry
-    WriteOperationLog("ItemCommands^StopItemRun^Item " + std::to_string(recNo) + ": " + std::to_string(outcome.asked) +
-                      " run" + (outcome.asked == 1 ? "" : "s") + " asked to stop by user " + user);
+    if (auto problem = WriteOperationLog("ItemCommands^StopItemRun^Item " + std::to_string(recNo) + ": " +
+                                         std::to_string(outcome.asked) + " run" + (outcome.asked == 1 ? "" : "s") +
+                                         " asked to stop by user " + user))
+        outcome.notLogged = *problem;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (!(outcome.ended = ActiveRunCount(AppDir(), recNo) == 0) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -176,16 +178,24 @@ StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::c
 std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome) {
     const std::string item = "item " + std::to_string(recNo);
     if (outcome.asked == 0)
-        return "No run of " + item + " is in progress.";
+        return outcome.notAsked.empty() ? "No run of " + item + " is in progress."
+                                        : "The run of " + item + " could not be asked to stop: " + outcome.notAsked;
+    std::string text;
     if (!outcome.tracked)
-        return "The restarts of " + item +
+        text = "The restarts of " + item +
                " were ended.  Its program is not tracked by Kelvane, so it goes on "
                "running until it ends by itself.";
-    if (outcome.ended)
-        return "The run of " + item + " was stopped.";
-    return "The run of " + item +
-           " was asked to stop; its program is given five seconds to end before it is "
-           "killed.";
+    else if (outcome.ended)
+        text = "The run of " + item + " was stopped.";
+    else
+        text = "The run of " + item +
+               " was asked to stop; its program is given five seconds to end before it is "
+               "killed.";
+    if (!outcome.notAsked.empty())
+        text += "  Another run of " + item + " could not be asked to stop: " + outcome.notAsked;
+    if (!outcome.notLogged.empty())
+        text += "  The operation log could not record the stop: " + outcome.notLogged;
+    return text;
 }
 
 } // namespace kelvane

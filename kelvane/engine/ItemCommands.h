@@ -41,9 +41,13 @@ void OpenDocumentation(std::int32_t recNo);
 // SIGKILL after five seconds; no restart and no simple list follow) and notes who asked in the operation log.
 // With a `wait` above zero, waits up to that long for the runs to end. The answer says what happened.
 struct StopRunOutcome {
-    int asked = 0;       // runs asked to stop; 0: the item was not running
-    bool ended = false;  // every run asked has ended within the wait
-    bool tracked = true; // the item waits for its program; an untracked one runs on, only its restarts end
+    int asked = 0;         // runs asked to stop; 0: the item was not running, or no run could be asked
+    bool ended = false;    // every run asked has ended within the wait
+    bool tracked = true;   // the item waits for its program; an untracked one runs on, only its restarts end
+    std::string notAsked;  // why a run in progress could not be asked (its request could not be recorded)
+    std::string notLogged; // why the operation log could not record who asked
+    // Every run was asked, has ended, and the stop is in the operation log.
+    bool complete() const { return asked > 0 && ended && notAsked.empty() && notLogged.empty(); }
 };
 StopRunOutcome StopItemRun(std::int32_t recNo, const std::string& userId, std::chrono::milliseconds wait);
 std::string StopRunMessage(std::int32_t recNo, const StopRunOutcome& outcome);

@@ -94,25 +94,19 @@ std::string withCrLf(const std::string& text) {
     return out;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool appendToFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+// Appends to an existing file; why it failed, or nullopt.
+std::optional<std::string> appendToFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool ok = writeAll(fd, text);
-    return ::close(fd) == 0 && ok;
+        return dbf::failureReason(dbf::systemError("Cannot open", path));
+    if (!dbf::writeAll(fd, text)) {
+        const auto error = dbf::systemError("Cannot write", path);
+        ::close(fd);
+        return dbf::failureReason(error);
+    }
+    if (::close(fd) != 0)
+        return dbf::failureReason(dbf::systemError("Cannot write", path));
+    return std::nullopt;
 }
 
 } // namespace
@@ -206,10 +200,13 @@ GeneralReport WriteGeneralReport(std::int32_t recNo) {
         try {
             dbf::writeFileAtomically(path, report.text, 0600);
             report.fileWritten = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            report.problem = dbf::failureReason(e);
         }
+    } else if (auto problem = appendToFile(path, report.text)) {
+        report.problem = *problem;
     } else {
-        report.fileWritten = appendToFile(path, report.text);
+        report.fileWritten = true;
     }
     std::string content;
     try {

@@ -26,6 +26,7 @@ std::string GeneralReportText(std::int32_t recNo);
 struct GeneralReport {
     std::string text;         // what the report window shows: the report file's content
     bool fileWritten = false; // false: the file could not be written, `text` is the report as built
+    std::string problem;      // why the file could not be written (a full disk named as such)
 };
 // Builds the report and writes it to the report file, which it replaces; a file that cannot be deleted is
 // appended to instead. Engine errors go to the caller, with the old report file already gone.

@@ -1,20 +1,26 @@
 #include "OperationLog.h"
 
 #include "AppPaths.h"
-#include "MOR002.h"
+#include "Words.h"
+#include "dbf/FileIo.h"
 
 #include <filesystem>
 
 namespace kelvane {
 
-void WriteOperationLog(const std::string& entry) {
-    std::error_code ec;
-    std::filesystem::create_directories(appPath("OpLogs"), ec); // the append creates only the file
-    MORStringAppendToFile(OpLogPath().c_str(), entry.c_str());
+std::optional<std::string> WriteOperationLog(const std::string& entry) {
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(appPath("OpLogs"), ec); // the append creates only the file
+        dbf::appendLocked(OpLogPath(), withCrLfLineEnds(entry));
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return dbf::failureReason(e);
+    }
 }
 
-void WriteOperationLog(const char* procedure, const char* step, const std::exception& failure) {
-    WriteOperationLog(std::string(procedure) + step + failure.what());
+std::optional<std::string> WriteOperationLog(const char* procedure, const char* step, const std::exception& failure) {
+    return WriteOperationLog(std::string(procedure) + step + failure.what());
 }
 
 } // namespace kelvane

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
 #include "MessageSink.h"
+#include "dbf/FileIo.h"
 #include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
@@ -35,6 +36,13 @@ void store(dbf::Table& t, std::int64_t number) {
     t.edit();
     t.replaceInteger("REC_NO", number);
     t.commit();
+}
+
+// "Record already in use!" while another program holds NextRecNum; any other failure says what it was.
+std::string numberFailure(const char* what, const std::exception& e) {
+    if (dynamic_cast<const dbf::LockedError*>(&e))
+        return "Record already in use!";
+    return std::string(what) + ": " + dbf::failureReason(e);
 }
 
 } // namespace
@@ -78,8 +86,8 @@ std::int32_t IssueRecordNumber() {
         store(t, next);
         TableClose(numbering);
         return static_cast<std::int32_t>(next);
-    } catch (const std::exception&) {
-        showInformation("Record already in use!");
+    } catch (const std::exception& e) {
+        showInformation(numberFailure("A record number for the new item could not be reserved", e));
         return 0;
     }
 }
@@ -109,8 +117,8 @@ void StoreNextRecNum(std::int32_t number) {
         if (number > storedNumber(t))
             store(t, number);
         TableClose(numbering);
-    } catch (const std::exception&) {
-        showInformation("Record already in use!");
+    } catch (const std::exception& e) {
+        showInformation(numberFailure("The last record number given out could not be stored", e));
     }
 }
 

@@ -13,11 +13,12 @@ namespace kelvane {
 // number may be reserved by an item being defined. Failures go to the operation log.
 void CalibrateNextRecNo();
 // Reserves and returns the number for a new item: one above both NextRecNum and every REC_NO of
-// ScheduleTable. Shows "Record already in use!" and returns 0 when NextRecNum cannot be read or written.
+// ScheduleTable. Returns 0 when NextRecNum cannot be read or written, after showing "Record already in use!"
+// when another program holds it, else what failed (a full disk named as such).
 std::int32_t IssueRecordNumber();
 // A new item that was not saved gives its number back, when nothing was issued after it.
 void ReleaseRecordNumber(std::int32_t number);
-// Raises NextRecNum to `number` when it is lower; shows "Record already in use!" when it cannot be written.
+// Raises NextRecNum to `number` when it is lower; when it cannot be written, shows the message as above.
 void StoreNextRecNum(std::int32_t number);
 
 } // namespace kelvane

@@ -37,26 +37,28 @@ std::optional<std::string> SaveAppsToClose(std::int32_t recNo, const AppsToClose
     }
     auto yesNo = [](bool yes) { return yes ? "Yes" : "No"; };
     auto match = [](bool exact) { return exact ? "Exact" : "Partial"; };
-    return ReplaceUtilityRows(AppsToClosePath(), recNo, "CloseRunningApps^SaveAppsToClose", [&](dbf::Table& t) {
-        for (std::size_t i = 0; i < apps.size(); ++i) {
-            const AppToClose& a = apps[i];
-            t.appendBlank();
-            t.replaceInteger("REC_NO", recNo);
-            t.replaceInteger("APP_NO", static_cast<std::int64_t>(i + 1));
-            t.replaceInteger("FORCE_LEVL", a.forceLevel);
-            t.replaceString("TITLE", a.title);
-            t.replaceString("CASE_TITLE", yesNo(a.titleCase));
-            t.replaceString("STR_TITLE", match(a.titleExact));
-            t.replaceString("TASK_NAME", a.task);
-            t.replaceString("CASE_TASK", yesNo(a.taskCase));
-            t.replaceString("STR_TASK", match(a.taskExact));
-            // The program-file line is not offered; its row keeps the defaults of its hidden controls.
-            t.replaceString("APP_FILE", "");
-            t.replaceString("CASE_APP", "Yes");
-            t.replaceString("STR_APP", "Exact");
-            t.commit();
-        }
-    });
+    return ReplaceUtilityRows(AppsToClosePath(), recNo, "CloseRunningApps^SaveAppsToClose", "The applications to close",
+                              [&](dbf::Table& t) {
+                                  for (std::size_t i = 0; i < apps.size(); ++i) {
+                                      const AppToClose& a = apps[i];
+                                      t.appendBlank();
+                                      t.replaceInteger("REC_NO", recNo);
+                                      t.replaceInteger("APP_NO", static_cast<std::int64_t>(i + 1));
+                                      t.replaceInteger("FORCE_LEVL", a.forceLevel);
+                                      t.replaceString("TITLE", a.title);
+                                      t.replaceString("CASE_TITLE", yesNo(a.titleCase));
+                                      t.replaceString("STR_TITLE", match(a.titleExact));
+                                      t.replaceString("TASK_NAME", a.task);
+                                      t.replaceString("CASE_TASK", yesNo(a.taskCase));
+                                      t.replaceString("STR_TASK", match(a.taskExact));
+                                      // The program-file line is not offered; its row keeps the defaults of its hidden
+                                      // controls.
+                                      t.replaceString("APP_FILE", "");
+                                      t.replaceString("CASE_APP", "Yes");
+                                      t.replaceString("STR_APP", "Exact");
+                                      t.commit();
+                                  }
+                              });
 }
 
 } // namespace kelvane

@@ -31,8 +31,8 @@ constexpr const char* kForceLevelNames[] = {"Low", "Medium"};
 AppsToCloseList LoadAppsToClose(std::int32_t recNo);
 
 // "Save": replaces the item's rows with five rows, APP_NO 1 to 5, empty tabs included. A text that cannot
-// be stored is refused naming its tab, before anything is written; a table failure gives
-// "Record already in use!" (after logging why).
+// be stored is refused naming its tab, before anything is written; a table failure gives the message of
+// ReplaceUtilityRows (after logging why).
 std::optional<std::string> SaveAppsToClose(std::int32_t recNo, const AppsToCloseList& apps);
 
 } // namespace kelvane

@@ -40,18 +40,19 @@ std::optional<std::string> StoreFilesToMonitor(std::int32_t recNo, const std::ve
             return "Row " + std::to_string(i + 1) + ": a file size is never negative.";
         rows.push_back(&entries[i]);
     }
-    return ReplaceUtilityRows(FilesToMonitorPath(), recNo, "FilesToMonitor^SaveFilesToMonitor", [&](dbf::Table& t) {
-        for (const MonitorEntry* e : rows) {
-            t.appendBlank();
-            t.replaceInteger("REC_NO", recNo);
-            t.replaceString("FILE_PATH", e->path);
-            t.replaceString("FILE_TYPE", "F");
-            t.replaceDouble("MODIFY_DT", e->modified);
-            t.replaceDouble("CREATE_DT", e->created);
-            t.replaceDouble("FILE_SIZE", e->size);
-            t.commit();
-        }
-    });
+    return ReplaceUtilityRows(FilesToMonitorPath(), recNo, "FilesToMonitor^SaveFilesToMonitor", "The files to monitor",
+                              [&](dbf::Table& t) {
+                                  for (const MonitorEntry* e : rows) {
+                                      t.appendBlank();
+                                      t.replaceInteger("REC_NO", recNo);
+                                      t.replaceString("FILE_PATH", e->path);
+                                      t.replaceString("FILE_TYPE", "F");
+                                      t.replaceDouble("MODIFY_DT", e->modified);
+                                      t.replaceDouble("CREATE_DT", e->created);
+                                      t.replaceDouble("FILE_SIZE", e->size);
+                                      t.commit();
+                                  }
+                              });
 }
 
 std::optional<std::string> SaveFilesToMonitor(std::int32_t recNo, const std::vector<std::string>& paths) {

@@ -30,7 +30,7 @@ std::string MonitorDateText(TDateTime value);
 
 // "Save": replaces the item's rows with one row per non-blank path, taking each file's information now.
 // A path that cannot be stored is refused naming its row, before anything is written; a table failure gives
-// "Record already in use!" (after logging why).
+// the message of ReplaceUtilityRows (after logging why).
 std::optional<std::string> SaveFilesToMonitor(std::int32_t recNo, const std::vector<std::string>& paths);
 // The same with the recorded values given (item files keep what was recorded when the list was saved).
 std::optional<std::string> StoreFilesToMonitor(std::int32_t recNo, const std::vector<MonitorEntry>& entries);

@@ -65,16 +65,17 @@ PrintSaveResult SaveFilesToPrint(std::int32_t recNo, const PrintLists& lists) {
             rows.push_back({e.path, type, *copies});
         }
     }
-    result.message = ReplaceUtilityRows(FilesToPrintPath(), recNo, "FilesToPrint^SaveFilesToPrint", [&](dbf::Table& t) {
-        for (const Row& r : rows) {
-            t.appendBlank();
-            t.replaceInteger("REC_NO", recNo);
-            t.replaceString("FILE_PATH", r.path);
-            t.replaceString("FILE_TYPE", std::string(1, r.type));
-            t.replaceInteger("COPIES", r.copies);
-            t.commit();
-        }
-    });
+    result.message = ReplaceUtilityRows(FilesToPrintPath(), recNo, "FilesToPrint^SaveFilesToPrint",
+                                        "The files to print", [&](dbf::Table& t) {
+                                            for (const Row& r : rows) {
+                                                t.appendBlank();
+                                                t.replaceInteger("REC_NO", recNo);
+                                                t.replaceString("FILE_PATH", r.path);
+                                                t.replaceString("FILE_TYPE", std::string(1, r.type));
+                                                t.replaceInteger("COPIES", r.copies);
+                                                t.commit();
+                                            }
+                                        });
     if (result.message)
         result.zeroQuantity = false;
     return result;

@@ -35,7 +35,7 @@ struct PrintSaveResult {
 };
 // "Save": replaces the item's rows with one row per non-blank path, files first, then folders, each in grid
 // order. A path or quantity that cannot be stored is refused naming its tab and row, before anything is
-// written; a table failure gives "Record already in use!" (after logging why).
+// written; a table failure gives the message of ReplaceUtilityRows (after logging why).
 PrintSaveResult SaveFilesToPrint(std::int32_t recNo, const PrintLists& lists);
 
 constexpr const char* kZeroQuantityCaution =

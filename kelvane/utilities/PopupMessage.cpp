@@ -23,7 +23,7 @@ std::optional<std::string> WriteMessageFile(std::int32_t recNo, std::string_view
     try {
         dbf::writeFileAtomically(MessageFilePath(recNo), rtf, 0600);
     } catch (const std::exception& e) {
-        return std::string("The message could not be saved: ") + e.what();
+        return "The message could not be saved: " + dbf::failureReason(e);
     }
     return std::nullopt;
 }

@@ -117,7 +117,7 @@ SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<Sim
         }
     } catch (const std::exception& e) {
         WriteOperationLog("SimpleListOfPrgmsToRun^SaveSimpleRunList", "^Saving Rows^", e);
-        result.message = "Record already in use!";
+        result.message = dbf::saveFailureMessage("The simple list of programs", e);
         return result;
     }
     result.hasPrograms = hasPrograms;

@@ -131,7 +131,7 @@ std::optional<std::string> SaveSystemParameters(std::int32_t recNo, const System
     if (choice.pass && !choice.date && !choice.time)
         return std::string(kNothingToPassMessage);
     const SystemParameterBuild b = BuildSystemParameter(choice, {});
-    auto failed = ReplaceUtilityRows(MORParmDTPath(), recNo, kProcedure, [&](dbf::Table& t) {
+    auto failed = ReplaceUtilityRows(MORParmDTPath(), recNo, kProcedure, "The system parameters", [&](dbf::Table& t) {
         if (!choice.pass)
             return;
         t.appendBlank();

@@ -47,8 +47,8 @@ SystemParameterChoice LoadSystemParameters(std::int32_t recNo);
 
 // "Save": with pass cleared the item's row goes and KVSYSPARMS is cleared in `working`; with pass checked the
 // row is replaced and KVSYSPARMS set. `shown` receives the text the editor shows (MOR_PARM, or empty).
-// Passing with neither date nor time is refused (kNothingToPassMessage). A table failure gives "Record already in use!"
-// (logged) and leaves the table and `working` as they were.
+// Passing with neither date nor time is refused (kNothingToPassMessage). A table failure gives the message of
+// ReplaceUtilityRows (logged) and leaves the table and `working` as they were.
 constexpr const char* kNothingToPassMessage =
     "Include the launch date, the launch time or both, or clear \"Pass Kelvane's Date And/Or Time Value At "
     "Runtime As A Parameter\".";

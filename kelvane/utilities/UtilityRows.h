@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MORApolloHelpers.h"
+#include "dbf/FileIo.h"
 #include "logs/OperationLog.h"
 
 #include <cstdint>
@@ -18,10 +19,11 @@ std::optional<std::string> UtilityTextProblem(std::string_view text, int width);
 
 // Replaces an item's rows of a side table under the table's lock: its rows are marked deleted, `append(t)`
 // appends the new ones, the table is packed and written. A failure leaves the table as it was, is logged
-// under `procedure`, and gives "Record already in use!".
+// under `procedure`, and gives "Record already in use!" when another program holds the table, else
+// "<subject> could not be saved: <why>" (a full disk named as such).
 template <class Append>
 std::optional<std::string> ReplaceUtilityRows(const std::string& tablePath, std::int32_t recNo, const char* procedure,
-                                              Append append) {
+                                              const char* subject, Append append) {
     try {
         TMOR_Apollo handle(tablePath, 0);
         TableOpen(handle);
@@ -34,7 +36,7 @@ std::optional<std::string> ReplaceUtilityRows(const std::string& tablePath, std:
         TableClose(handle);
     } catch (const std::exception& e) {
         WriteOperationLog(procedure, "^Saving Rows^", e);
-        return std::string("Record already in use!");
+        return dbf::saveFailureMessage(subject, e);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "InstanceChannel.h"
 #include "MORApolloHelpers.h"
+#include "PrivateMount.h"
 #include "Processes.h"
 #include "RuntimeDir.h"
 #include "logs/OperationRecords.h"
@@ -141,4 +142,38 @@ TEST_F(ShellProcessTest, ARuntimeFolderOfAnotherUserEndsTheStartWithAMessage) {
     const std::string err = test::readText(m_dir.file("kelvane.log"));
     EXPECT_NE(err.find("does not belong to this user"), std::string::npos) << err;
     ::chown(folder.c_str(), 0, 0);
+}
+
+TEST_F(ShellProcessTest, FoldersOtherUsersCouldPrepareBeforehandDoNotStopKelvane) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    // The name of the runtime folder once made in /tmp, taken first by another user. The test's own mount
+    // namespace keeps the machine's /tmp as it is.
+    const std::string oldName = "/tmp/kelvane-runtime-" + std::to_string(::geteuid());
+    ::mkdir(oldName.c_str(), 0700);
+    test::PrivateTmpfs taken(oldName, 64, false);
+    if (!taken.ok())
+        GTEST_SKIP() << taken.why();
+    ASSERT_EQ(::chown(oldName.c_str(), 65534, 65534), 0);
+    ::chmod(oldName.c_str(), 0755);
+    // A session folder another user holds.
+    const std::string held = m_dir.file("held");
+    ASSERT_EQ(::mkdir(held.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(held.c_str(), 65534, 65534), 0);
+    const std::string home = m_dir.file("home");
+    fs::create_directories(home);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    for (const std::string& session : {std::string(), held}) {
+        SCOPED_TRACE(session.empty() ? "without XDG_RUNTIME_DIR" : "with another user's XDG_RUNTIME_DIR");
+        session.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
+        EXPECT_EQ(runtimeDirFor(m_app).rfind(home + "/.cache/kelvane/run/kelvane-", 0), 0u);
+        test::Child kelvane = test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, {"QT_QPA_PLATFORM=offscreen"},
+                                          m_dir.file("kelvane.log"));
+        ASSERT_TRUE(test::waitUntil([&] { return listening(); }, 20000)) << test::readText(m_dir.file("kelvane.log"));
+        test::Child post = test::spawn({m_app + "/kelvanectl", "--appdir", m_app, "post", "2026"});
+        EXPECT_EQ(post.wait(20000), 0);
+        EXPECT_EQ(kelvane.wait(20000), 0);
+    }
+    oldHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", oldHome.c_str(), 1);
 }
