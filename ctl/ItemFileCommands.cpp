@@ -66,7 +66,7 @@ void settleUtilityFlags(TSchedRecord& record, const ItemFileUtilities& sections,
 
 void storeUtilities(std::int32_t recNo, const ItemFileUtilities& sections, bool adding) {
     if (auto failed = StoreItemFileUtilities(recNo, sections, adding))
-        throw CommandError("the item was not saved: its " + forTerminal(*failed));
+        throw CommandError("the item was not saved: " + forTerminal(*failed));
 }
 
 void applyFile(const std::string& text, TSchedRecord& record, std::vector<std::string>& given) {
@@ -107,17 +107,14 @@ void storeDates(std::int32_t recNo, DateListKind kind, const std::vector<DatesLi
     if (!entries)
         return;
     if (auto failed = SaveItemDates(kind, recNo, *entries, false)) // the save sets the flag
-        throw CommandError(std::string("the item was not saved: its ") +
-                           (kind == DateListKind::Exclude ? "dates to exclude" : "custom run dates") +
-                           " could not be stored: " + forTerminal(*failed));
+        throw CommandError("the item was not saved: " + forTerminal(*failed));
 }
 
 void storeLists(std::int32_t recNo, const std::vector<std::string>* andPaths, const std::vector<std::string>* orPaths) {
     if (!andPaths && !orPaths)
         return;
     if (auto failed = ReplaceRequiredFiles(recNo, andPaths, orPaths))
-        throw CommandError("the item was not saved: its lists of files that must exist could not be stored: " +
-                           forTerminal(*failed));
+        throw CommandError("the item was not saved: " + forTerminal(*failed));
 }
 
 bool wasGiven(const std::vector<std::string>& given, const char* key) {

@@ -5,8 +5,10 @@
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "dbf/Transaction.h"
 #include "engine/ItemCommands.h"
 #include "logs/OperationLog.h"
+#include "store/ItemDraft.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
@@ -111,12 +113,20 @@ std::optional<std::string> saveItemDates(DateListKind kind, std::int32_t recNo, 
             return problem;
     const KindTables tables = tablesOf(kind);
     try {
+        // The row and its list are written together; the schedule table is locked first, as everywhere.
+        dbf::Transaction transaction(DatabaseDir());
+        TMOR_Apollo schedule(ScheduleTablePath(), 0);
+        if (writeFlag) {
+            TableOpen(schedule);
+            if (!SeekItemRow(schedule.table(), recNo))
+                return "There is no scheduled item with record number " + std::to_string(recNo);
+        }
         TMOR_Apollo dates(tables.items, 0);
         TableOpen(dates);
         auto& t = dates.table();
-        std::vector<DatesListRec> before = readRows(t, "REC_NO", recNo, tables.column, SIZE_MAX);
         std::vector<DatesListRec> entries = given;
         if (append) {
+            const std::vector<DatesListRec> before = readRows(t, "REC_NO", recNo, tables.column, SIZE_MAX);
             entries.insert(entries.begin(), before.begin(), before.end());
             if (auto problem = entriesProblem(kind, entries))
                 return problem;
@@ -124,33 +134,13 @@ std::optional<std::string> saveItemDates(DateListKind kind, std::int32_t recNo, 
         rewriteRows(t, "REC_NO", recNo, tables.column, entries);
         if (!packed(dates))
             return packFailure(tables.itemsName);
-        // The row is opened after the dates table and both stay locked until both are written.
-        TMOR_Apollo schedule(ScheduleTablePath(), 0);
         if (writeFlag) {
-            TableOpen(schedule);
-            auto& s = schedule.table();
-            if (!SeekItemRow(s, recNo))
-                return "There is no scheduled item with record number " + std::to_string(recNo);
-            s.edit();
-            s.replaceLogical(kind == DateListKind::Exclude ? "EXCLDTLIST" : "INCLDTLIST", !entries.empty());
-            s.commit();
+            auto& row = schedule.table();
+            row.edit();
+            row.replaceLogical(kind == DateListKind::Exclude ? "EXCLDTLIST" : "INCLDTLIST", !entries.empty());
+            row.commit();
         }
-        TableClose(dates);
-        try {
-            TableClose(schedule);
-        } catch (const std::exception&) {
-            // The dates were committed first: put the old ones back so that the row and its list agree.
-            try {
-                TMOR_Apollo restore(tables.items, 0);
-                TableOpen(restore);
-                rewriteRows(restore.table(), "REC_NO", recNo, tables.column, before);
-                TablePack(restore);
-                TableClose(restore);
-            } catch (const std::exception& e) {
-                WriteOperationLog("DateListBuilder^SaveItemDates", "^Restoring Dates^", e);
-            }
-            throw;
-        }
+        CommitTables(transaction, {&schedule, &dates});
     } catch (const std::exception& e) {
         return "The list of dates could not be saved: " + dbf::failureReason(e);
     }

@@ -5,7 +5,9 @@
 #include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "dbf/Transaction.h"
 #include "logs/OperationLog.h"
+#include "store/ItemDraft.h"
 #include "store/ItemRows.h"
 
 #include <filesystem>
@@ -128,16 +130,6 @@ std::vector<std::string> rewriteRows(TMOR_Apollo& handle, std::int32_t recNo, co
 }
 
 // Puts back the rows a replacement had already committed when its second table failed to commit.
-void restoreRows(RequiredList list, std::int32_t recNo, const std::vector<std::string>& paths) {
-    try {
-        TMOR_Apollo handle(tablePath(list), 0);
-        TableOpen(handle);
-        rewriteRows(handle, recNo, paths);
-        TableClose(handle);
-    } catch (const std::exception& e) {
-        WriteOperationLog("FilesThatMustExist^ReplaceRequiredFiles", "^Restoring Paths^", e);
-    }
-}
 
 std::optional<std::string> listProblem(const std::vector<std::string>& paths, RequiredList list) {
     std::size_t n = 0;
@@ -192,25 +184,18 @@ std::optional<std::string> ReplaceRequiredFiles(std::int32_t recNo, const std::v
         if (auto problem = listProblem(*orPaths, RequiredList::Or))
             return problem;
     try {
-        // Both tables stay locked until both are written, so no reader sees one list new and the other old.
+        // Both lists are written together, so no reader sees one list new and the other old.
+        dbf::Transaction transaction(DatabaseDir());
         TMOR_Apollo andTable(ReqFilesExistAndPath(), 0), orTable(ReqFilesExistORPath(), 0);
-        std::vector<std::string> andBefore;
         if (andPaths) {
             TableOpen(andTable);
-            andBefore = rewriteRows(andTable, recNo, nonBlank(*andPaths));
+            rewriteRows(andTable, recNo, nonBlank(*andPaths));
         }
         if (orPaths) {
             TableOpen(orTable);
             rewriteRows(orTable, recNo, nonBlank(*orPaths));
         }
-        TableClose(andTable);
-        try {
-            TableClose(orTable);
-        } catch (...) {
-            if (andPaths)
-                restoreRows(RequiredList::And, recNo, andBefore);
-            throw;
-        }
+        CommitTables(transaction, {&andTable, &orTable});
     } catch (const std::exception& e) {
         WriteOperationLog("FilesThatMustExist^ReplaceRequiredFiles", "^Saving Paths^", e);
         return dbf::saveFailureMessage("The lists of files that must exist", e);

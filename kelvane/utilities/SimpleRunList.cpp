@@ -6,6 +6,8 @@
 #include "MOR002.h"
 #include "TableLayouts.h"
 #include "Words.h"
+#include "dbf/Transaction.h"
+#include "store/ItemDraft.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/UtilityRows.h"
 
@@ -38,13 +40,6 @@ std::optional<std::string> programProblem(const SimpleProgram& p, std::size_t ro
         if (auto problem = UtilityTextProblem(*text, width))
             return where + box + " " + *problem + ".";
     return std::nullopt;
-}
-
-void ReadRowsOf(dbf::Table& t, std::int32_t recNo, std::vector<SimpleProgram>& rows) {
-    for (t.goTop(); !t.eof(); t.skip())
-        if (t.getInteger("REC_NO") == recNo)
-            rows.push_back(
-                {t.getString("FILE_PATH"), t.getString("TITLE"), t.getString("PARMS"), t.getString("WRK_DIR")});
 }
 
 } // namespace
@@ -81,13 +76,9 @@ SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<Sim
     for (const SimpleProgram* p : rows)
         kept.push_back(*p);
     try {
-        // The list and the item's flag are locked together, list first, from the read to the commit.
-        TMOR_Apollo list(SimplePrgmRunListPath(), 0), schedule(ScheduleTablePath(), 0);
-        TableOpen(list);
-        std::vector<SimpleProgram> before;
-        ReadRowsOf(list.table(), recNo, before);
-        rewrite(list.table(), kept);
-        TablePack(list);
+        // The item's flag and its list are written together; the schedule table is locked first, as everywhere.
+        dbf::Transaction transaction(DatabaseDir());
+        TMOR_Apollo schedule(ScheduleTablePath(), 0), list(SimplePrgmRunListPath(), 0);
         if (mode == EditorMode::Edit) {
             TableOpen(schedule);
             auto& s = schedule.table();
@@ -99,22 +90,10 @@ SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<Sim
             s.replaceLogical("SIMPLER_EX", hasPrograms);
             s.commit();
         }
-        TableClose(list);
-        try {
-            TableClose(schedule);
-        } catch (const std::exception&) {
-            // The list was written first: put the old one back so that the flag and the list agree.
-            try {
-                TMOR_Apollo restore(SimplePrgmRunListPath(), 0);
-                TableOpen(restore);
-                rewrite(restore.table(), before);
-                TablePack(restore);
-                TableClose(restore);
-            } catch (const std::exception& e) {
-                WriteOperationLog("SimpleListOfPrgmsToRun^SaveSimpleRunList", "^Restoring Rows^", e);
-            }
-            throw;
-        }
+        TableOpen(list);
+        rewrite(list.table(), kept);
+        TablePack(list);
+        CommitTables(transaction, {&schedule, &list});
     } catch (const std::exception& e) {
         WriteOperationLog("SimpleListOfPrgmsToRun^SaveSimpleRunList", "^Saving Rows^", e);
         result.message = dbf::saveFailureMessage("The simple list of programs", e);
