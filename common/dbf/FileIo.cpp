@@ -1,8 +1,10 @@
 #include "FileIo.h"
 
 #include "EngineError.h"
+#include "LockWait.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace kelvane::dbf {
@@ -261,12 +264,78 @@ std::string saveFailureMessage(const std::string& subject, const std::exception&
     return subject + " could not be saved: " + failureReason(error);
 }
 
-FileLock::~FileLock() { release(); }
+FileLock::~FileLock() {
+    release();
+}
 
 void FileLock::release() {
     if (m_fd >= 0) {
         ::close(m_fd); // closing the descriptor drops the flock
         m_fd = -1;
+    }
+}
+
+namespace {
+
+void endLockWait(int) {} // only there to end a waiting flock with EINTR
+
+// The signal a timer sends to end a lock wait at its deadline; no SA_RESTART, so the wait returns.
+int lockWaitSignal() {
+    static const int signal = [] {
+        const int number = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = endLockWait;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+        return number;
+    }();
+    return signal;
+}
+
+timespec asTimespec(std::chrono::nanoseconds d) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(d);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((d - seconds).count())};
+}
+
+} // namespace
+
+bool lockWithin(int fd, std::chrono::steady_clock::time_point deadline) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        throw EngineError(std::string("Cannot lock: ") + std::strerror(errno));
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = lockWaitSignal();
+    event._sigev_un._tid = ::gettid();
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        // No timer to end a wait: look again every few milliseconds.
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+        }
+        return false;
+    }
+    struct TimerGuard {
+        timer_t timer;
+        ~TimerGuard() { ::timer_delete(timer); }
+    } guard{timer};
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::nanoseconds::zero())
+            return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        // It fires at the deadline and then again every 50 ms, so a signal that came just before the wait
+        // began cannot leave the wait without an end.
+        itimerspec when{};
+        when.it_value = asTimespec(std::max<std::chrono::nanoseconds>(left, std::chrono::microseconds(100)));
+        when.it_interval = asTimespec(std::chrono::milliseconds(50));
+        ::timer_settime(timer, 0, &when, nullptr);
+        if (::flock(fd, LOCK_EX) == 0)
+            return true;
+        if (errno != EINTR)
+            throw EngineError(std::string("Cannot lock: ") + std::strerror(errno));
     }
 }
 
@@ -286,19 +355,11 @@ void FileLock::acquire(const std::string& path, std::chrono::milliseconds timeou
             throw systemError("Cannot open table", path);
         }
         bool locked = false;
-        for (;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                locked = true;
-                break;
-            }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                EngineError error = systemError("Cannot lock table", path);
-                ::close(fd);
-                throw error;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        try {
+            locked = lockWithin(fd, deadline);
+        } catch (...) {
+            ::close(fd);
+            throw systemError("Cannot lock table", path);
         }
         if (!locked) {
             ::close(fd);

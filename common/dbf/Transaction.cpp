@@ -3,6 +3,7 @@
 #include "DbfTable.h"
 #include "EngineError.h"
 #include "FileIo.h"
+#include "LockWait.h"
 
 #include <cerrno>
 #include <cstring>
@@ -104,13 +105,16 @@ int lockFolder(const std::string& folder) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EngineError("Cannot open " + path + ": " + std::strerror(errno));
-    const auto deadline = std::chrono::steady_clock::now() + lockTimeout();
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-            ::close(fd);
-            throw LockedError("Tables are being changed by another program: " + folder);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    bool locked = false;
+    try {
+        locked = lockWithin(fd, std::chrono::steady_clock::now() + lockTimeout());
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (!locked) {
+        ::close(fd);
+        throw LockedError("Tables are being changed by another program: " + folder);
     }
     return fd;
 }

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -273,4 +275,42 @@ TEST(TableDurability, ALockNotHadInTimeIsTheLockedFileError) {
     ::waitpid(child, nullptr, 0);
     t.open(); // freed at once when its holder dies
     t.close();
+}
+
+TEST(TableDurability, AWriterIsNotStarvedByProgramsThatTakeTheLockOneAfterTheOther) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    Table::create(path, kFields);
+    // Two programs that hand the lock to each other without a gap, as busy listings do.
+    std::vector<pid_t> pollers;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            for (;;) {
+                ::flock(fd, LOCK_EX);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ::flock(fd, LOCK_UN);
+            }
+        }
+        pollers.push_back(child);
+    }
+    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "5000", 1);
+    int had = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Table t(path);
+        try {
+            t.open();
+            ++had;
+            t.abandon();
+        } catch (const dbf::LockedError&) {
+        }
+    }
+    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
+    for (pid_t child : pollers) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(had, 10) << "every wait ends with the lock, none with the lock timeout";
 }
