@@ -220,7 +220,8 @@ std::string fileStamp(std::time_t seconds) {
     return value == 0 ? std::string(" ") : logStamp(value);
 }
 
-void writeStartPart(LaunchRecord& r) {
+// Fields 1-24 of the launch's log line.
+std::string startPart(const LaunchRecord& r) {
     struct statx st {};
     const bool exists = ::statx(AT_FDCWD, trimmed(r.command).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) == 0 &&
                         S_ISREG(st.stx_mode);
@@ -256,21 +257,27 @@ void writeStartPart(LaunchRecord& r) {
         r.testRun,
         exists ? std::to_string(st.stx_size) : "0",
     };
+    return executionLogStartPart(fields);
+}
+
+void writeStartPart(LaunchRecord& r) {
     if (!trimmed(r.logFile).empty())
         r.results.add("the start of launch " + std::to_string(r.launchNumber) + " (" + logStamp(r.start) + ") in " +
                           r.logFile,
-                      [file = r.logFile, line = executionLogStartPart(fields)] { appendLogLine(file, line); });
+                      [file = r.logFile, line = startPart(r)] { appendLogLine(file, line); });
     r.started = false;
 }
 
-// `status`: how the launch ended, for a person told of a log line that could not be written.
-void writeEndPart(LaunchRecord& r, const std::string& status) {
+// `status`: how the launch ended, for a person told of a log line that could not be written. `lineStart`: the
+// start part when it goes with the end part in the same append.
+void writeEndPart(LaunchRecord& r, const std::string& status, const std::string& lineStart = {}) {
     const std::array<std::string, 5> fields = {logStamp(r.end), r.timedOut, r.stopDateReached,
                                                std::to_string(r.elapsedMinutes), std::to_string(r.elapsedSeconds)};
     if (!trimmed(r.logFile).empty())
-        r.results.add("the end of launch " + std::to_string(r.launchNumber) + " (" + logStamp(r.end) +
-                          (status.empty() ? std::string() : ", " + status) + ") in " + r.logFile,
-                      [file = r.logFile, line = executionLogEndPart(fields)] { appendLogLine(file, line); });
+        r.results.add(
+            "the end of launch " + std::to_string(r.launchNumber) + " (" + logStamp(r.end) +
+                (status.empty() ? std::string() : ", " + status) + ") in " + r.logFile,
+            [file = r.logFile, line = lineStart + executionLogEndPart(fields)] { appendLogLine(file, line); });
 }
 
 struct Ended {
@@ -474,14 +481,14 @@ void itemRun(LaunchRecord& r) {
             stop = true;
         r.end = Now();
         measureElapsed(r);
-        if (r.multipleInstances)
-            writeStartPart(r);
         if (r.stopAtDate && !stop && Now() >= r.runStop) {
             stop = true;
             r.stopDateReached = "TRUE";
         }
         r.started = false;
-        writeEndPart(r, status);
+        // Other runs of the item may append to the same log meanwhile: with several instances the whole line is
+        // one append, so that neither they nor a reader ever meet half of it.
+        writeEndPart(r, status, r.multipleInstances ? startPart(r) : std::string());
         // Counted and told once its log line is complete; a busy table delays neither the line nor its times.
         if (r.track)
             reportLaunch(r, status, capture->name(), true);
