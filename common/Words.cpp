@@ -51,9 +51,16 @@ std::vector<std::string> configuredCommand(const char* variable, const char* fal
 }
 
 bool containsControlCharacter(std::string_view text) {
-    for (unsigned char c : text)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7f)
             return true;
+        // U+0080..U+009F in UTF-8: C2 80..C2 9F. U+0085 is a line break to some readers, U+009B starts a
+        // terminal's control sequence.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80)
+            return true;
+    }
     return false;
 }
 

@@ -14,8 +14,9 @@ std::vector<std::string> splitWords(const std::string& parameters);
 // empty, else the fallback's words.
 std::vector<std::string> configuredCommand(const char* variable, const char* fallback);
 
-// Whether the text holds a control character (a line break, a tab, any byte below 32, or DEL): text that
-// must stay on one line of a file or one argument of a command line holds none.
+// Whether the text holds a control character (a line break, a tab, any byte below 32, DEL, or one of the C1
+// controls U+0080 to U+009F in UTF-8): text that must stay on one line of a file or one argument of a command
+// line holds none.
 bool containsControlCharacter(std::string_view text);
 // The text with each such character a blank: one line of a log or the journal, whatever a user typed.
 std::string blankControlCharacters(std::string_view text);

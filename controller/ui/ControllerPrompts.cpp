@@ -1,6 +1,7 @@
 #include "ControllerPrompts.h"
 
 #include "ControllerDialogs.h"
+#include "PlainText.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -8,18 +9,20 @@
 
 namespace kelvane::controller::ui {
 
+using kelvane::ui::ShowAsText;
+
 void DesktopPrompts::information(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Kelvane"), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText); // titles and paths are shown as they are
+    ShowAsText(box); // titles and paths are shown as they are
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 
 void DesktopPrompts::timedNotice(QWidget* parent, const QString& text, int seconds) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Kelvane"), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setInformativeText(QStringLiteral("This notice closes by itself in %1 seconds.").arg(seconds));
+    ShowAsText(box);
     QTimer::singleShot(seconds * 1000, &box, &QMessageBox::accept);
     box.exec();
 }

@@ -59,6 +59,12 @@ std::optional<std::string> outOfRange(const std::string& column, long long v) {
     };
     static const Limit limits[] = {
         {"TYP_SC", 0, 66, "a schedule type from 0 to 66"},
+        {"REC_NO", 0, 2147483647, "a record number, 0 or more"},
+        {"REV_NO", 0, 2147483647, "a number of revisions, 0 or more"},
+        {"TTL_EXECS", 0, 2147483647, "a number of launches, 0 or more"},
+        {"TTL_MISSED", 0, 2147483647, "a number of runs, 0 or more"},
+        {"TTL_GOOD", 0, 2147483647, "a number of launches, 0 or more"},
+        {"TTL_ERRS", 0, 2147483647, "a number of launches, 0 or more"},
         {"TI_QTY", 1, 365, "an interval quantity from 1 to 365"},
         {"TI_UNIT", 1, 5, "an interval unit from 1 (minutes) to 5 (four weeks)"},
         {"O_WK_DAY", 1, 7, "a weekday from 1 (Sunday) to 7 (Saturday)"},
@@ -157,15 +163,27 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
         return std::string("The item file has no [ITEM] section");
     {
         int seen = 0, line = 0;
+        bool inSection = false;
         for (const std::string& l : ini.lines()) {
             ++line;
             if (IniFile::headerOf(l) && equalsNoCase(*IniFile::headerOf(l), "ITEM") && ++seen == 2)
                 return "The item file has a second [ITEM] section, on line " + std::to_string(line);
+            inSection = inSection || IniFile::sectionOf(l);
+            // Text before the first section belongs to none: a key there would be dropped without a word.
+            if (!inSection && !trimmed(l).empty() && !isItemFileComment(l))
+                return "Line " + std::to_string(line) + " of the item file comes before its first section";
         }
     }
+    if (const int stray = firstLineWithoutKey(ini, "ITEM"))
+        return "Line " + std::to_string(stray) +
+               " of section [ITEM] is not KEY=value (a comment line begins with ; or #)";
     std::map<std::string, int> lines;
     TSchedRecord r = record;
+    // Keys the save decides are checked like the others, then left in here.
+    TSchedRecord ignored;
     for (const auto& entry : ini.entries("ITEM")) {
+        if (isItemFileComment(entry.key))
+            continue;
         const ColumnBinding* column = findScheduleColumn(entry.key);
         if (!column)
             return "Unknown key " + where(entry.key, entry.line);
@@ -179,8 +197,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             return "Unreadable quoted value of " + where(name, entry.line);
         if (given)
             given->push_back(name);
-        if (IsSaveManagedColumn(name))
-            continue;
+        TSchedRecord& target = IsSaveManagedColumn(name) ? ignored : r;
         std::optional<std::string> problem;
         const char* expected = nullptr;
         switch (column->kind) {
@@ -191,9 +208,9 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             else if (!(problem = outOfRange(name, v)))
                 std::visit(
                     [&](auto m) {
-                        using T = std::remove_cvref_t<decltype(r.*m)>;
+                        using T = std::remove_cvref_t<decltype(target.*m)>;
                         if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
-                            r.*m = static_cast<T>(v);
+                            target.*m = static_cast<T>(v);
                     },
                     column->member);
             break;
@@ -205,7 +222,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
                 v < 0 || v >= 1e19)
                 expected = "a number from 0 to 10^19";
             else
-                r.*std::get<double TSchedRecord::*>(column->member) = v;
+                target.*std::get<double TSchedRecord::*>(column->member) = v;
             break;
         }
         case ColumnKind::DateTime: {
@@ -213,7 +230,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             if (!ParseIsoDateTime(value, v) || value.size() < 16)
                 expected = "a date and time that exists, as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)";
             else
-                r.*std::get<double TSchedRecord::*>(column->member) = v;
+                target.*std::get<double TSchedRecord::*>(column->member) = v;
             break;
         }
         case ColumnKind::TimeOfDay: {
@@ -221,14 +238,14 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             if (!parseTime(value, v))
                 expected = "a time of day as HH:MM";
             else
-                r.*std::get<double TSchedRecord::*>(column->member) = v;
+                target.*std::get<double TSchedRecord::*>(column->member) = v;
             break;
         }
         case ColumnKind::Logical:
             if (value == "Y" || value == "y")
-                r.*std::get<bool TSchedRecord::*>(column->member) = true;
+                target.*std::get<bool TSchedRecord::*>(column->member) = true;
             else if (value == "N" || value == "n")
-                r.*std::get<bool TSchedRecord::*>(column->member) = false;
+                target.*std::get<bool TSchedRecord::*>(column->member) = false;
             else
                 expected = "Y or N";
             break;
@@ -240,7 +257,7 @@ std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& re
             [[fallthrough]];
         case ColumnKind::Memo:
             if (!(problem = checkText(name, value)))
-                r.*std::get<std::string TSchedRecord::*>(column->member) = value;
+                target.*std::get<std::string TSchedRecord::*>(column->member) = value;
             break;
         }
         if (expected)

@@ -11,6 +11,7 @@
 #include "utilities/PopupMessage.h"
 #include "utilities/UtilityRows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -80,6 +81,35 @@ std::optional<std::string> sectionLines(std::string_view text, std::map<std::str
 
 std::string at(const char* section, int line) {
     return "on line " + std::to_string(line) + " of section [" + section + "]";
+}
+
+// The most one field of an exported line holds.
+constexpr int kLineFieldBytes = 1 << 20;
+
+// Why a line of the pop-up message could not be written back as a line of [POPUP_MESSAGE]; nullopt when it can.
+std::optional<std::string> messageLineProblem(const std::string& line) {
+    if (auto problem = UtilityTextProblem(line, kLineFieldBytes))
+        return problem;
+    if (IniFile::headerOf(line))
+        return std::string("would read as a section of its own");
+    return std::nullopt;
+}
+
+// What `export` could not write back of the message read from these lines: a line of [POPUP_MESSAGE] as it
+// stands, a paragraph of [POPUP_TEXT] as its rich text.
+std::optional<std::string> unwritableMessageLine(const std::vector<Line>& lines, const char* section, bool rich) {
+    for (const Line& l : lines) {
+        const std::string rtf = rich ? l.text : PlainTextToRtf(l.text);
+        std::size_t start = 0;
+        while (start < rtf.size()) {
+            const std::size_t end = std::min(rtf.find('\n', start), rtf.size());
+            if (auto problem = messageLineProblem(rtf.substr(start, end - start)))
+                return "The line " + at(section, l.number) + " " +
+                       (rich ? *problem : "is too long to be written back as rich text");
+            start = end + 1;
+        }
+    }
+    return std::nullopt;
 }
 
 bool wholeNumber(std::string_view text, long long& out) {
@@ -193,8 +223,13 @@ std::optional<std::string> parsePrograms(const std::vector<Line>& lines, std::ve
 // The key=value entries of a section, unquoted, each given once; the message of the first problem.
 std::optional<std::string> keyValues(const IniFile& ini, const char* section,
                                      std::vector<std::pair<IniFile::Entry, std::string>>& out) {
+    if (const int stray = firstLineWithoutKey(ini, section))
+        return "Line " + std::to_string(stray) + " of section [" + section +
+               "] is not KEY=value (a comment line begins with ; or #)";
     std::map<std::string, int> seen;
     for (const IniFile::Entry& e : ini.entries(section)) {
+        if (isItemFileComment(e.key))
+            continue;
         std::string key = e.key;
         for (char& c : key)
             if (c >= 'a' && c <= 'z')
@@ -356,6 +391,10 @@ std::optional<std::string> ParseItemFileUtilities(std::string_view text, ItemFil
             if (auto problem = parseSystemParameters(ini, read.systemParameters.emplace()))
                 return problem;
     }
+    for (const auto& [section, rich] : {std::pair{kPopupMessage, true}, std::pair{kPopupText, false}})
+        if (lines.count(section))
+            if (auto problem = unwritableMessageLine(lines[section], section, rich))
+                return problem;
     if (lines.count(kPopupMessage)) {
         read.message = messageText(lines[kPopupMessage], true);
         if (!LooksLikeRtf(*read.message))
@@ -445,7 +484,7 @@ namespace {
 
 // A field of a line: one line of text without tabs.
 std::string fieldSafe(const std::string& value, const char* section, std::int32_t recNo) {
-    if (UtilityTextProblem(value, 1 << 20))
+    if (UtilityTextProblem(value, kLineFieldBytes))
         unwritable(value, section, recNo);
     return value;
 }
@@ -533,7 +572,9 @@ std::string ItemFileUtilitiesText(std::int32_t recNo, const std::string& command
             std::string line = rtf->substr(start, end - start);
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            text += lineSafe(fieldSafe(line, kPopupMessage, recNo), kPopupMessage, recNo);
+            if (messageLineProblem(line))
+                unwritable(line, kPopupMessage, recNo);
+            text += line + "\n";
             start = end + 1;
         }
     }

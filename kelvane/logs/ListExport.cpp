@@ -4,6 +4,8 @@
 #include "dbf/FileIo.h"
 #include "engine/ScheduleList.h"
 
+#include <string_view>
+
 namespace kelvane {
 
 namespace {
@@ -24,8 +26,27 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-std::string field(const std::string& text, const std::string& delimiter, bool withQuotes) {
+std::string field(const std::string& value, const std::string& delimiter, bool withQuotes) {
+    const std::string text = SpreadsheetSafeCell(value, ExportCell::Text);
     return withQuotes || needsQuotes(text, delimiter) ? quoted(text) : text;
+}
+
+// An optional sign, digits, and a decimal point with digits after it.
+bool isPlainNumber(const std::string& text) {
+    std::size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits)
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    return i == text.size();
 }
 
 ListExportResult failed(std::string message) {
@@ -33,6 +54,14 @@ ListExportResult failed(std::string message) {
 }
 
 } // namespace
+
+std::string SpreadsheetSafeCell(const std::string& value, ExportCell kind) {
+    if (value.empty() || std::string_view("=+-@\t\r").find(value.front()) == std::string_view::npos)
+        return value;
+    if (kind == ExportCell::Number && isPlainNumber(value))
+        return value;
+    return "'" + value;
+}
 
 std::vector<ExportFormatEntry> OfferedExportFormats(const TExportInfo& request) {
     std::vector<ExportFormatEntry> entries;

@@ -66,10 +66,19 @@ std::vector<ListExportRow> ListExportRows(const ScheduleList& list);
 
 constexpr const char* kListExportCaption = "Export Of Scheduled Item List";
 
+// A cell of a delimited export (a text file or the clipboard) holds text or a number. A spreadsheet that
+// opens the export runs a text that begins with =, +, - or @ as a formula, and one that begins with a tab or
+// a carriage return may become one; such a text is written with a single quote in front, which spreadsheets
+// take for "this is text". A number of a numeric column (digits, a sign and a decimal point) is written as
+// it is, so -5 stays the number -5; anything else in such a column is text.
+enum class ExportCell { Text, Number };
+std::string SpreadsheetSafeCell(const std::string& value, ExportCell kind);
+
 // One line per row, each ending CR LF: the record number and the three texts, separated by the delimiter,
 // with no heading and no delimiter at the end. With quotes each text is enclosed in double quotes, its own
 // double quotes doubled. Without quotes, a text that holds the delimiter or a line break, or begins with a
-// double quote, is quoted all the same, so that a user's text never adds a column or a line.
+// double quote, is quoted all the same, so that a user's text never adds a column or a line. Texts are
+// spreadsheet-safe cells.
 std::string ListExportText(const std::vector<ListExportRow>& rows, const std::string& delimiter, bool withQuotes);
 
 // What an export did, and the messages to show in information boxes, in order.

@@ -12,6 +12,7 @@
 #include "store/ItemRows.h"
 #include "store/SchedItemInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iterator>
@@ -203,6 +204,16 @@ std::string exportValue(const std::string& s, const std::string& delimiter, bool
         out += c;
     }
     return out + "\"";
+}
+
+// Text columns that hold the numbers of the log as it wrote them; the rest of the text columns hold text.
+bool holdsNumbers(const RunLogColumn& column) {
+    static constexpr std::string_view kNumberTexts[] = {
+        "MINUTES",   "SECONDS",   "MAXRUNTIM",  "RESTARTS",   "TTLLAUNCH", "FILESIZE",
+        "FREEBYTES", "FREE_KB",   "FREE_MEGS",  "W_BYT_FND",  "W_KB_FND",  "W_MG_FND",
+        "MN_W_MEGS", "MN_MG_DR1", "DR1_BYTFND", "DR1_KB_FND", "DR1_MG_FND"};
+    return column.type == 'N' ||
+           std::find(std::begin(kNumberTexts), std::end(kNumberTexts), column.field) != std::end(kNumberTexts);
 }
 
 std::size_t columnIndex(RunLogPage page, std::string_view field) {
@@ -408,7 +419,8 @@ std::string RunLogExportText(RunLogPage page, const std::string& delimiter, bool
     text += '\n';
     for (const auto& row : ReadRunLogTable(page, RunLogExportCopyPath(page))) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::string value = trimmed(row[i]);
+            const std::string value =
+                SpreadsheetSafeCell(trimmed(row[i]), holdsNumbers(columns[i]) ? ExportCell::Number : ExportCell::Text);
             text += exportValue(value, delimiter, withQuotes && columns[i].type == 'C') + delimiter;
         }
         text += '\n';

@@ -78,7 +78,8 @@ std::vector<std::pair<std::string, std::string>> RunLogItemSettings(std::int32_t
 // The export text of a page: the headings, then one line per row of its export copy (none when the copy is
 // missing), every value followed by the delimiter and every line by a line feed. With quotes, each heading
 // and each text value is enclosed in double quotes (inner ones doubled); numbers stay bare. A text holding
-// the delimiter, a double quote or a line break is quoted in any case.
+// the delimiter, a double quote or a line break is quoted in any case. Values are spreadsheet-safe cells
+// (SpreadsheetSafeCell): the columns of counts, sizes and free space hold numbers, the others text.
 std::string RunLogExportText(RunLogPage page, const std::string& delimiter, bool withQuotes);
 
 // What an export left to the window: the message for an information box (empty: none), and the text to

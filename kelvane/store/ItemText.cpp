@@ -1,5 +1,7 @@
 #include "ItemText.h"
 
+#include "IniFile.h"
+
 namespace kelvane {
 
 std::string quoteItemValue(std::string_view text) {
@@ -68,6 +70,30 @@ bool unquoteItemValue(std::string_view text, std::string& out) {
         }
     }
     return true;
+}
+
+bool isItemFileComment(std::string_view line) {
+    const std::string t = trimmed(line);
+    return !t.empty() && (t.front() == ';' || t.front() == '#');
+}
+
+int firstLineWithoutKey(const IniFile& ini, std::string_view section) {
+    const std::vector<std::string>& lines = ini.lines();
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = IniFile::sectionOf(lines[i])) {
+            if (inSection)
+                return 0; // the section's first occurrence is the one read
+            inSection = equalsNoCase(*name, section);
+            continue;
+        }
+        if (!inSection || trimmed(lines[i]).empty() || isItemFileComment(lines[i]))
+            continue;
+        const std::size_t eq = lines[i].find('=');
+        if (eq == std::string::npos || trimmed(std::string_view(lines[i]).substr(0, eq)).empty())
+            return static_cast<int>(i + 1);
+    }
+    return 0;
 }
 
 } // namespace kelvane

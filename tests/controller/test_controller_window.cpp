@@ -5,11 +5,14 @@
 #include "ControllerWindow.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
+#include "WidgetDriver.h"
 #include "WindowShots.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -213,6 +216,35 @@ private slots:
         QVERIFY(prompts.shown.first().contains(QString::fromStdString(m_dir->file("gone"))));
         QVERIFY(prompts.noticeSeconds > 0 && prompts.noticeSeconds <= 10);
         QVERIFY(jobOut().empty());
+    }
+
+    void aNoticeShowsTheTitleAsTyped_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("bold") << QStringLiteral("<b>bold</b>");
+        QTest::newRow("image") << QStringLiteral("<img src=\"file:///etc/passwd\">");
+        QTest::newRow("entity") << QStringLiteral("&amp;");
+        QTest::newRow("link") << QStringLiteral("<a href=\"http://example.org/\">click</a>");
+    }
+    void aNoticeShowsTheTitleAsTyped() {
+        QFETCH(QString, title);
+        writeProfile("TITLE=" + title.toStdString() + "\r\nWRK_DIR=" + m_dir->file("gone") + "\r\n");
+        DesktopPrompts prompts;
+        ControllerWindow window(QString::fromStdString(m_app), "3", prompts);
+        QString shown;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            reader.stop();
+            shown = test::shownText(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        reader.start(50);
+        window.start();
+        QTRY_VERIFY_WITH_TIMEOUT(window.finished(), 15000);
+        QVERIFY2(shown.contains(QStringLiteral("of the scheduled item \"") + title + QStringLiteral("\" cannot")),
+                 qPrintable(shown));
     }
 
     void theTimedNoticeClosesByItself() {

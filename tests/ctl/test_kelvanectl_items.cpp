@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "IniFile.h"
 #include "dbf/DbfTable.h"
 #include "editor/RequiredFiles.h"
 #include "editor/RestartSettings.h"
@@ -403,4 +404,68 @@ TEST_F(KelvanectlItemsTest, AnAddThatCannotWriteEveryTableLeavesNoItem) {
     EXPECT_TRUE(stored.FEXIST_AND && stored.FEXIST_OR && stored.EXCLDTLIST && stored.RSTART_EX);
     EXPECT_EQ(ReadRequiredFiles(RequiredList::Or, 1), std::vector<std::string>{"/tmp/b"});
     EXPECT_TRUE(RestartMarkerExists(1));
+}
+
+TEST_F(KelvanectlItemsTest, WhatAddTakesExportWritesBackAndWhatExportCouldNotIsRefused) {
+    std::string e64;
+    for (int i = 0; i < 64; ++i)
+        e64 += "\xc3\xa9"; // 128 bytes: the title column exactly
+    const std::string message = "[ITEM]\nTITLE=Note\nCOMMAND=MOR-PRECMD-GENERAL-POPUP-MESSAGE\n";
+    struct Taken {
+        const char* name;
+        std::string text;
+    };
+    const Taken taken[] = {
+        {"markup, quotes and comment characters in one-line fields",
+         "[ITEM]\nTITLE=<b>x</b> ; \"q\" # h\nCOMMAND=/bin/true\nPARMS=\"-a \\\"b c\\\" \"\n"},
+        {"a title that fills its column", "[ITEM]\nTITLE=" + e64 + "\nCOMMAND=/bin/true\n"},
+        {"a memo with line ends, backslashes and a C1 character",
+         "[ITEM]\nTITLE=Memo\nCOMMAND=/bin/true\nDESC=\"a\\r\\nb\\\\c\u0085d\\te \"\n"},
+        {"a plain message with tabs, braces and markup", message + "[POPUP_TEXT]\nTea\tat {five} <i>\\\n"},
+        {"a rich message as export writes it", message + "[POPUP_MESSAGE]\n{\\rtf1\\ansi\n\\pard Hello\\par\n}\n"},
+    };
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(t.name);
+        const Result first = add(kAdministrator, t.text);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const Result exported = ctl(kAdministrator, {"export", trimmed(first.out)});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const Result copy = add(kAdministrator, exported.out);
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        EXPECT_EQ(stable(ctl(kAdministrator, {"export", trimmed(copy.out)}).out), stable(exported.out));
+    }
+
+    // Lines that `export` could not write back as they were taken.
+    const std::string longParagraph = [] {
+        std::string text;
+        for (int i = 0; i < 180000; ++i)
+            text += "\xc3\xa9"; // each \u233? in rich text: more than a line of an item file holds
+        return text;
+    }();
+    struct Refused {
+        const char* name;
+        std::string text, message;
+    };
+    const Refused refused[] = {
+        {"a tab in a line of rich text", message + "[POPUP_MESSAGE]\n{\\rtf1\n\\pard a\tb\\par\n}\n",
+         "The line on line 6 of section [POPUP_MESSAGE] holds a line break, a tab or another control character, "
+         "which it cannot keep"},
+        {"a C1 character in a line of rich text", message + "[POPUP_MESSAGE]\n{\\rtf1\n\\pard a\u009bb\\par\n}\n",
+         "The line on line 6 of section [POPUP_MESSAGE] holds a line break, a tab or another control character, "
+         "which it cannot keep"},
+        {"a paragraph too long for a line of rich text", message + "[POPUP_TEXT]\nshort\n" + longParagraph + "\n",
+         "The line on line 6 of section [POPUP_TEXT] is too long to be written back as rich text"},
+        {"a line of [CLOSE] without a key",
+         "[ITEM]\nTITLE=Close\nCOMMAND=MOR-PRECMD-CLOSE-APPLICATIONS\n[CLOSE]\nAPP1_TITLE=x\n; a comment\nnot a key\n",
+         "Line 7 of section [CLOSE] is not KEY=value (a comment line begins with ; or #)"},
+        {"a title one byte longer than its column", "[ITEM]\nTITLE=" + e64 + "x\nCOMMAND=/bin/true\n",
+         "The value of TITLE on line 2 is longer than the 128 bytes its column holds"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const Result result = add(kAdministrator, r.text);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "kelvanectl: " + r.message + "\n");
+    }
+    EXPECT_FALSE(SchedItemExists(2 * static_cast<int>(std::size(taken)) + 1)) << "nothing refused was stored";
 }

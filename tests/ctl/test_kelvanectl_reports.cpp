@@ -125,6 +125,19 @@ TEST_F(KelvanectlReportsTest, ExportListAsTextInListOrder) {
         << "the dialog's preselected at sign, without quotes";
 }
 
+TEST_F(KelvanectlReportsTest, ExportListWritesATitleASpreadsheetWouldRunAsText) {
+    insertItem(makeItem(7, "=HYPERLINK(\"http://example.org\")"));
+    insertItem(makeItem(8, "-2+3"));
+    const std::string file = m_dir.file("list.TXT");
+    const Result result = admin({"export-list", "--format", "txt", "--delimiter", ",", file});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string text = test::readText(file);
+    EXPECT_NE(text.find("\r\n7,'=HYPERLINK(\"http://example.org\"),Run Once Every Day,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n8,'-2+3,Run Once Every Day,"), std::string::npos) << text;
+    const Result list = admin({"list"});
+    EXPECT_NE(list.out.find("\t-2+3\t"), std::string::npos) << "`list` shows the title as it is, for scripts";
+}
+
 TEST_F(KelvanectlReportsTest, ExportListAsATable) {
     const std::string file = m_dir.file("list.DBF");
     const Result result = admin({"export-list", "--format", "dbf", file});

@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
@@ -82,6 +84,18 @@ bool whileModal(const std::function<void(QDialog&)>& steps, const std::function<
     });
     open();
     return ran;
+}
+
+QString shownText(const QString& text, Qt::TextFormat format) {
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+QString shownText(const QLabel* label) {
+    return shownText(label->text(), label->textFormat());
 }
 
 } // namespace kelvane::test

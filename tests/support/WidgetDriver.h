@@ -7,6 +7,7 @@
 class QComboBox;
 class QDateEdit;
 class QDialog;
+class QLabel;
 class QTimeEdit;
 
 namespace kelvane::test {
@@ -34,5 +35,11 @@ void stepTime(QTimeEdit* edit, int hour, int minute);
 // Runs `steps` in the modal dialog that `open` brings up; the dialog is closed afterwards if still open.
 // False when no dialog came up.
 bool whileModal(const std::function<void(QDialog&)>& steps, const std::function<void()>& open);
+
+// What a user reads of a text in that format: the text itself when Qt shows it as it stands, else what its
+// markup leaves (Qt::AutoText is read as markup when it looks like it, as tool tips always are).
+QString shownText(const QString& text, Qt::TextFormat format = Qt::AutoText);
+// What a user reads of a label (a message box's text is one).
+QString shownText(const QLabel* label);
 
 } // namespace kelvane::test

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "settings/ui/SystemParametersDialog.h"
 #include "shell/ui/FilePickers.h"
+#include "shell/ui/PlainText.h"
 #include "store/ItemDraft.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/RunListWriters.h"
@@ -142,14 +143,11 @@ BasicInformationPage::BasicInformationPage(EditorState& state, QWidget* parent) 
 
     auto* properties = new QGroupBox(QStringLiteral("Scheduled File Properties"), this);
     auto* propertiesForm = new QFormLayout(properties);
-    m_created = new QLabel(properties);
-    m_created->setObjectName(QStringLiteral("LabelFileCreated"));
-    m_modified = new QLabel(properties);
-    m_modified->setObjectName(QStringLiteral("LabelFileModified"));
-    m_size = new QLabel(properties);
-    m_size->setObjectName(QStringLiteral("LabelFileSize"));
-    m_version = new QLabel(properties);
-    m_version->setObjectName(QStringLiteral("LabelFileVersion"));
+    // The version is whatever the file or an item file says.
+    m_created = TextLabel(properties, "LabelFileCreated");
+    m_modified = TextLabel(properties, "LabelFileModified");
+    m_size = TextLabel(properties, "LabelFileSize");
+    m_version = TextLabel(properties, "LabelFileVersion");
     propertiesForm->addRow(QStringLiteral("Create Date:"), m_created);
     propertiesForm->addRow(QStringLiteral("Modified Date:"), m_modified);
     propertiesForm->addRow(QStringLiteral("Size:"), m_size);

@@ -4,6 +4,7 @@
 #include "editor/ui/EditorPage.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/PlainText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -199,8 +200,7 @@ DateLibraryLoadDialog::DateLibraryLoadDialog(DateListKind kind, QWidget* parent)
     auto* layout = new QGridLayout(this);
     m_titles = titleList(this);
     m_preview = previewList(this);
-    m_description = new QLabel(this);
-    m_description->setObjectName(QStringLiteral("LabelDescription"));
+    m_description = TextLabel(this, "LabelDescription"); // as its author typed it
     m_description->setWordWrap(true);
     layout->addWidget(new QLabel(QStringLiteral("Lists In The Library:"), this), 0, 0);
     layout->addWidget(m_titles, 1, 0);

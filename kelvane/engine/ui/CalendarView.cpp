@@ -1,6 +1,7 @@
 #include "CalendarView.h"
 
 #include "shell/ui/NamedButton.h"
+#include "shell/ui/PlainText.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -90,12 +91,11 @@ public:
                 continue;
             QStringList tip;
             for (std::size_t i = 0; i < lines.size() && i < kTipLines; ++i)
-                tip << q(lines[i].time) + QStringLiteral("  ") + q(lines[i].title).toHtmlEscaped();
+                tip << q(lines[i].time) + QStringLiteral("  ") + q(lines[i].title);
             if (lines.size() > kTipLines)
                 tip << QStringLiteral("and %1 more").arg(lines.size() - kTipLines);
             QTextCharFormat format;
-            format.setToolTip(QStringLiteral("<p style='white-space:pre'>") + tip.join(QStringLiteral("<br>")) +
-                              QStringLiteral("</p>"));
+            format.setToolTip(HtmlOfText(tip.join(QLatin1Char('\n'))));
             setDateTextFormat(day, format);
         }
     }
@@ -208,8 +208,7 @@ CalendarView::CalendarView(QWidget* parent) : QDialog(parent) {
     body->addLayout(months, 1);
 
     auto* side = new QVBoxLayout;
-    m_day = new QLabel(this);
-    m_day->setObjectName(QStringLiteral("LabelDay"));
+    m_day = TextLabel(this, "LabelDay");
     m_day->setWordWrap(true);
     QFont dayFont = m_day->font();
     dayFont.setBold(true);
@@ -228,8 +227,7 @@ CalendarView::CalendarView(QWidget* parent) : QDialog(parent) {
     m_list->setAlternatingRowColors(true);
     m_list->setWordWrap(false);
     side->addWidget(m_list, 1);
-    m_frequent = new QLabel(this);
-    m_frequent->setObjectName(QStringLiteral("LabelFrequent"));
+    m_frequent = TextLabel(this, "LabelFrequent"); // names items by their titles
     m_frequent->setWordWrap(true);
     m_frequent->hide();
     side->addWidget(m_frequent);

@@ -1,6 +1,7 @@
 #include "OperationInformationDialog.h"
 
 #include "shell/ui/HelpWindow.h"
+#include "shell/ui/PlainText.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -83,7 +84,7 @@ QString OperationInformationDialog::reportHtml(const std::vector<OperationRecord
     for (const auto& row : rows) {
         html += QStringLiteral("<tr>");
         for (const auto& cell : {row.onText, row.offText, row.elapsed, row.account, row.domain})
-            html += QStringLiteral("<td>") + q(cell).toHtmlEscaped() + QStringLiteral("</td>");
+            html += QStringLiteral("<td>") + HtmlOfText(q(cell)) + QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");

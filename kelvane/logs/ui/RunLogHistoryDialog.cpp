@@ -4,6 +4,7 @@
 #include "logs/ui/ExportDefinitionDialog.h"
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "shell/ui/PlainText.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -33,8 +34,9 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A value of the logs (a title, a command, a folder) as it stands, blanks kept.
 QString html(const std::string& s) {
-    return q(s).toHtmlEscaped();
+    return HtmlOfText(q(s));
 }
 
 const char* const kReportHint = "Press this button to generate a\nreport listing of the above log.\nInitially the "
@@ -230,15 +232,15 @@ void RunLogHistoryDialog::pageChanged() {
 }
 
 QString RunLogHistoryDialog::reportHtml(const RunLogReport& report) {
-    QString text = QStringLiteral("<h3>") + html(report.heading) + QStringLiteral("</h3><p><b>Title:</b> ") +
-                   html(report.title) + QStringLiteral("<br/><b>Report Date:</b> ") + html(report.reportDate) +
-                   QStringLiteral("</p><hr/>");
+    QString text = QStringLiteral("<h3>") + q(report.heading).toHtmlEscaped() +
+                   QStringLiteral("</h3><p><b>Title:</b> ") + html(report.title) +
+                   QStringLiteral("<br/><b>Report Date:</b> ") + html(report.reportDate) + QStringLiteral("</p><hr/>");
     for (const auto& block : report.blocks) {
         text += QStringLiteral("<p>");
         for (const auto& line : block) {
             for (const auto& piece : line) {
                 if (piece.label)
-                    text += QStringLiteral("<b>") + html(piece.text) + QStringLiteral("</b> ");
+                    text += QStringLiteral("<b>") + q(piece.text).toHtmlEscaped() + QStringLiteral("</b> ");
                 else
                     text += html(piece.text) + QStringLiteral("&nbsp;&nbsp; ");
             }

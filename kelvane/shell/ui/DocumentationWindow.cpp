@@ -4,6 +4,7 @@
 #include "shell/ui/HelpWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "shell/ui/NamedButton.h"
+#include "shell/ui/PlainText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,8 +56,7 @@ DocumentationWindow::DocumentationWindow(std::vector<Document> documents, QWidge
     m_list->header()->setStretchLastSection(true);
     layout->addWidget(m_list, 1);
 
-    m_description = new QLabel(this);
-    m_description->setObjectName(QStringLiteral("DocumentDescription"));
+    m_description = TextLabel(this, "DocumentDescription"); // it names the folder where a document is missing
     m_description->setWordWrap(true);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -8,6 +8,7 @@
 #include "InstanceChannel.h"
 #include "MOR002.h"
 #include "MessageBoxes.h"
+#include "PlainText.h"
 #include "RunFiles.h"
 #include "RunStops.h"
 #include "editor/RestartSettings.h"
@@ -261,8 +262,7 @@ void MainWindow::buildCentralArea() {
     m_warningPanel->setObjectName(QStringLiteral("WarningPanel"));
     m_warningPanel->setStyleSheet(QStringLiteral("#WarningPanel { background: #ffe08a; border: 1px solid #c08000; }"));
     auto* warningLayout = new QHBoxLayout(m_warningPanel);
-    m_warning = new QLabel(m_warningPanel);
-    m_warning->setObjectName(QStringLiteral("WarningText"));
+    m_warning = TextLabel(m_warningPanel, "WarningText");
     m_warning->setWordWrap(true);
     auto* warningOk = new QPushButton(QStringLiteral("OK"), m_warningPanel);
     connect(warningOk, &QPushButton::clicked, m_warningPanel, &QWidget::hide);
@@ -294,14 +294,12 @@ void MainWindow::buildCentralArea() {
 
     auto* panel = new QGroupBox(QStringLiteral("Selected Item"), central);
     auto* form = new QFormLayout(panel);
-    m_recNo = new QLabel(panel);
-    m_recNo->setObjectName(QStringLiteral("LabelRecNo"));
-    m_author = new QLabel(panel);
-    m_author->setObjectName(QStringLiteral("LabelAuthor"));
-    m_command = new QLabel(panel);
-    m_command->setObjectName(QStringLiteral("LabelCommand"));
+    // The panel shows the item's text as the user typed it.
+    m_recNo = TextLabel(panel, "LabelRecNo");
+    m_author = TextLabel(panel, "LabelAuthor");
+    m_command = TextLabel(panel, "LabelCommand");
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_preConditions = new QLabel(panel);
+    m_preConditions = TextLabel(panel, "LabelPreConditions");
     m_description = new QPlainTextEdit(panel);
     m_description->setReadOnly(true);
     m_description->setMaximumHeight(70);
@@ -342,24 +340,21 @@ void MainWindow::buildCentralArea() {
     form->addRow(QStringLiteral("Command:"), m_command);
     form->addRow(QStringLiteral("Description"), descriptionRow);
     form->addRow(QStringLiteral("Pre-Conditions Exist:"), buttonsRow);
-    m_missedRuns = new QLabel(panel);
-    m_missedRuns->setObjectName(QStringLiteral("LabelMissedRuns"));
+    m_missedRuns = TextLabel(panel, "LabelMissedRuns");
     m_missedRuns->setToolTip(QStringLiteral("Runs of the item that never started: the PC was off or asleep, or "
                                             "Kelvane was not running."));
     form->addRow(QStringLiteral("Missed Runs:"), m_missedRuns);
-    m_lastResult = new QLabel(panel);
-    m_lastResult->setObjectName(QStringLiteral("LabelLastResult"));
+    m_lastResult = TextLabel(panel, "LabelLastResult");
     m_lastResult->setToolTip(QStringLiteral("How the item's last tracked run ended, and how many of its runs "
                                             "ended well (exit status 0)."));
     form->addRow(QStringLiteral("Last Result:"), m_lastResult);
     layout->addWidget(panel);
     setCentralWidget(central);
 
-    m_clock = new QLabel(this);
-    m_clock->setObjectName(QStringLiteral("LabelCurrentTime"));
+    m_clock = TextLabel(this, "LabelCurrentTime");
     m_clock->setToolTip(QStringLiteral("The current date and time, as due items are checked."));
-    m_account = new QLabel(QStringLiteral("Workstation Account:"), this);
-    m_applicationId = new QLabel(QStringLiteral("Application ID:"), this);
+    m_account = TextLabel(this, "LabelAccount", QStringLiteral("Workstation Account:"));
+    m_applicationId = TextLabel(this, "LabelApplicationId", QStringLiteral("Application ID:"));
     statusBar()->addWidget(m_clock, 1);
     statusBar()->addPermanentWidget(m_account);
     statusBar()->addPermanentWidget(m_applicationId);

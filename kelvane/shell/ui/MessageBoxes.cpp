@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include "PlainText.h"
 #include "logs/OperationLog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ namespace {
 
 struct TestState {
     bool on = false;
+    bool realBoxes = false;
     std::deque<std::pair<MessageBoxes::Answer, bool>> answers;
     QStringList shown;
     std::function<void()> meanwhile;
@@ -31,10 +33,21 @@ TestState& test() {
     return state;
 }
 
-std::pair<MessageBoxes::Answer, bool> nextAnswer(const QString& text) {
+void record(const QString& text) {
     test().shown << text;
     if (auto action = std::exchange(test().meanwhile, nullptr))
         action();
+}
+
+// A test answers the box from its queue, unless it reads real boxes: then the box is recorded and shown.
+bool answeredByTest(const QString& text) {
+    if (test().on && test().realBoxes)
+        record(text);
+    return test().on && !test().realBoxes;
+}
+
+std::pair<MessageBoxes::Answer, bool> nextAnswer(const QString& text) {
+    record(text);
     if (test().answers.empty())
         return {MessageBoxes::Yes, true};
     auto answer = test().answers.front();
@@ -77,8 +90,9 @@ bool MessageBoxes::headless() {
     return platform == QLatin1String("xcb") && !std::getenv("DISPLAY");
 }
 
-void MessageBoxes::setTestMode(bool on) {
+void MessageBoxes::setTestMode(bool on, bool realBoxes) {
     test().on = on;
+    test().realBoxes = on && realBoxes;
     test().answers.clear();
     test().shown.clear();
     test().meanwhile = nullptr;
@@ -93,7 +107,7 @@ QStringList& MessageBoxes::shown() {
 }
 
 void MessageBoxes::information(QWidget* parent, const QString& text) {
-    if (test().on) {
+    if (answeredByTest(text)) {
         nextAnswer(text);
         return;
     }
@@ -102,23 +116,25 @@ void MessageBoxes::information(QWidget* parent, const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::Information, QStringLiteral("Kelvane"), text, QMessageBox::Ok, parent);
+    ShowAsText(box); // messages carry titles, paths and values as the user typed them
     box.exec();
 }
 
 MessageBoxes::Answer MessageBoxes::question(QWidget* parent, const QString& caption, const QString& text) {
-    if (test().on)
+    if (answeredByTest(text))
         return nextAnswer(text).first == Yes ? Yes : No;
     if (headless()) {
         report("Question", caption + QStringLiteral(": ") + text + QStringLiteral(" (answered No)"));
         return No;
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    ShowAsText(box);
     return box.exec() == QMessageBox::Yes ? Yes : No;
 }
 
 MessageBoxes::Answer MessageBoxes::exitNotice(QWidget* parent, bool& showAgain) {
     const QString text = QStringLiteral("Do You Want To Exit Kelvane Now?");
-    if (test().on) {
+    if (answeredByTest(text)) {
         auto [answer, keep] = nextAnswer(text);
         showAgain = keep;
         return answer == Yes ? Yes : No;
@@ -129,6 +145,7 @@ MessageBoxes::Answer MessageBoxes::exitNotice(QWidget* parent, bool& showAgain) 
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("Kelvane Exit Notice"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
+    ShowAsText(box);
     auto* check = new QCheckBox(QStringLiteral("Show this exit screen next time"), &box);
     check->setChecked(true);
     box.setCheckBox(check);

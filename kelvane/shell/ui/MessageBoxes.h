@@ -26,8 +26,9 @@ public:
     static Answer exitNotice(QWidget* parent, bool& showAgain);
 
     // Test mode: no box is shown; each is recorded and answered from the queue (Yes, and the check box
-    // kept, when the queue is empty).
-    static void setTestMode(bool on);
+    // kept, when the queue is empty). With `realBoxes`, each box is recorded and then shown as a user sees
+    // it, for the test to read and to answer with a click.
+    static void setTestMode(bool on, bool realBoxes = false);
     static void queueAnswer(Answer answer, bool keepCheckBox = true);
     // Runs `action` while the next box is open, before it is answered: what happens meanwhile elsewhere.
     static void whileNextBoxIsOpen(std::function<void()> action);

@@ -3,6 +3,7 @@
 #include "editor/ItemSave.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace kelvane;
 
@@ -54,8 +55,9 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
                   "The value \"inf\" of FILE_SIZE on line 2 is not a number from 0 to 10^19"},
              Case{"[ITEM]\nFILE_SIZE=nan\n",
                   "The value \"nan\" of FILE_SIZE on line 2 is not a number from 0 to 10^19"},
-             Case{"[ITEM]\nTTL_EXECS=-2000000000\n",
-                  "The value of TTL_EXECS on line 2 does not fit the 10 digits its column holds"},
+             Case{"[ITEM]\nREC_STAT=-2000000000\n",
+                  "The value of REC_STAT on line 2 does not fit the 10 digits its column holds"},
+             Case{"[ITEM]\nTTL_EXECS=-5\n", "The value of TTL_EXECS on line 2 must be a number of launches, 0 or more"},
              Case{"[ITEM]\nTITLE=caf\xe9\n", "Line 2 of the item file is not UTF-8 text or holds a control character"},
              Case{"[ITEM]\nTITLE=a\x01b\n", "Line 2 of the item file is not UTF-8 text or holds a control character"},
              Case{"[ITEM]\nTITLE=\"two\\nlines\"\n",
@@ -89,6 +91,22 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
                   "PREC_EXIST on line 2: follows FEXIST_AND and FEXIST_OR (Y when either is Y)"},
              Case{"[ITEM]\nWAV_PLAY=\n",
                   "The value of WAV_PLAY on line 2 must be b (play before the run) or a (play during it)"},
+             // A C1 control (U+0085, U+009B) is a control character too.
+             Case{"[ITEM]\nTITLE=a\u0085b\n",
+                  "The value of TITLE on line 2 holds a line break, a tab or another control character; this key "
+                  "takes one line"},
+             Case{"[ITEM]\nCOMMAND=/bin/\u009b31m\n",
+                  "The value of COMMAND on line 2 holds a line break, a tab or another control character; this key "
+                  "takes one line"},
+             // Every line of [ITEM] is a key, a comment or blank; nothing stands before the first section.
+             Case{"[ITEM]\nTITLE=x\nevery day at nine\n",
+                  "Line 3 of section [ITEM] is not KEY=value (a comment line begins with ; or #)"},
+             Case{"[ITEM]\n=x\n", "Line 2 of section [ITEM] is not KEY=value (a comment line begins with ; or #)"},
+             Case{"TITLE=x\n[ITEM]\nCOMMAND=/bin/true\n", "Line 1 of the item file comes before its first section"},
+             // Keys the save decides are checked all the same.
+             Case{"[ITEM]\nREC_NO=-3\n", "The value of REC_NO on line 2 must be a record number, 0 or more"},
+             Case{"[ITEM]\nREV_NO=x\n", "The value \"x\" of REV_NO on line 2 is not a whole number"},
+             Case{"[ITEM]\nADMIN_UPDT=maybe\n", "The value of ADMIN_UPDT on line 2 must be Y or N"},
          }) {
         TSchedRecord r;
         const TSchedRecord before = r;
@@ -100,4 +118,80 @@ TEST(ItemFile, RefusesWhatItCannotTake) {
     TSchedRecord r;
     EXPECT_EQ(ApplyItemFile("[ITEM]\nTITLE=" + std::string(129, 'x') + "\n", r).value_or(""),
               "The value of TITLE on line 2 is longer than the 128 bytes its column holds");
+}
+
+namespace {
+
+std::string refusal(const std::string& text) {
+    TSchedRecord r;
+    return ApplyItemFile(text, r).value_or("(taken)");
+}
+
+} // namespace
+
+TEST(ItemFile, RefusesImpossibleDatesAndTimesInEveryDateKey) {
+    struct Case {
+        const char* value;
+        ColumnKind kind; // the keys it is given to
+    };
+    const Case cases[] = {
+        {"2026-02-30 10:00", ColumnKind::DateTime}, {"2026-13-01 10:00", ColumnKind::DateTime},
+        {"2026-00-10 10:00", ColumnKind::DateTime}, {"2026-04-31 10:00", ColumnKind::DateTime},
+        {"2027-02-29 10:00", ColumnKind::DateTime}, {"2026-01-01 24:00", ColumnKind::DateTime},
+        {"2026-01-01 12:60", ColumnKind::DateTime}, {"2026-01-01 12:00:60", ColumnKind::DateTime},
+        {"2026-01-01", ColumnKind::DateTime},       {"24:00", ColumnKind::TimeOfDay},
+        {"12:60", ColumnKind::TimeOfDay},           {"99:99", ColumnKind::TimeOfDay},
+        {"-1:00", ColumnKind::TimeOfDay},           {"12:00:00", ColumnKind::TimeOfDay},
+    };
+    int keys = 0;
+    for (const ColumnBinding& column : scheduleColumns()) {
+        for (const Case& c : cases) {
+            if (column.kind != c.kind)
+                continue;
+            SCOPED_TRACE(std::string(column.column) + "=" + c.value);
+            const std::string expected =
+                c.kind == ColumnKind::DateTime
+                    ? "a date and time that exists, as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS (years 1 to 9999)"
+                    : "a time of day as HH:MM";
+            EXPECT_EQ(refusal("[ITEM]\n" + std::string(column.column) + "=" + c.value + "\n"),
+                      "The value \"" + std::string(c.value) + "\" of " + column.column + " on line 2 is not " +
+                          expected);
+        }
+        keys += column.kind == ColumnKind::DateTime || column.kind == ColumnKind::TimeOfDay;
+    }
+    EXPECT_EQ(keys, 23) << "every date and time key of the schedule table";
+    EXPECT_EQ(refusal("[ITEM]\nSC_END_DT=2028-02-29 23:59:59\nO_DAY_TM=23:59\n"), "(taken)") << "a leap day exists";
+}
+
+TEST(ItemFile, RefusesNegativeCountsInEveryNumericKey) {
+    // The status and job-type columns are carried as they are; every other number counts or chooses.
+    const std::set<std::string> free = {"REC_STAT", "RUN_STAT", "TYP_JOB"};
+    int keys = 0;
+    for (const ColumnBinding& column : scheduleColumns()) {
+        if ((column.kind != ColumnKind::Integer && column.kind != ColumnKind::Number) || free.count(column.column))
+            continue;
+        ++keys;
+        SCOPED_TRACE(column.column);
+        for (const char* value : {"-1", "-2147483648"}) {
+            const std::string message = refusal("[ITEM]\n" + std::string(column.column) + "=" + value + "\n");
+            const std::string begin =
+                column.kind == ColumnKind::Number
+                    ? "The value \"" + std::string(value) + "\" of " + column.column + " on line 2"
+                    : "The value of " + std::string(column.column) + " on line 2 must be ";
+            EXPECT_EQ(message.rfind(begin, 0), 0u) << message;
+        }
+    }
+    EXPECT_EQ(keys, 21) << "every number of the schedule table but those three";
+}
+
+TEST(ItemFile, CommentsAndBlankLinesCarryNothing) {
+    TSchedRecord r;
+    std::vector<std::string> given;
+    ASSERT_EQ(ApplyItemFile("; made by hand\n\n[ITEM]\n; every day\n  # at nine\nTYP_SC=1\n\n; TITLE=not this\n"
+                            "O_DAY_TM=09:00\nPARMS=a ; b # c\n",
+                            r, &given),
+              std::nullopt);
+    EXPECT_EQ(given, (std::vector<std::string>{"TYP_SC", "O_DAY_TM", "PARMS"}));
+    EXPECT_EQ(r.PARMS, "a ; b # c") << "a value runs to the end of its line";
+    EXPECT_EQ(r.TITLE, "");
 }

@@ -49,6 +49,10 @@ int runTool(const std::string& command) {
 std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
+        if (c == '\t' || c == '\r' || c == '\n') {
+            out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
+            continue;
+        }
         if (c == '"' || c == '\\')
             out += '\\';
         out += c;
@@ -338,6 +342,69 @@ TEST_F(ListExportTest, TextLines) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ListExportText(c.rows, c.delimiter, c.quotes), c.expected) << c.name;
+}
+
+TEST(SpreadsheetSafeCell, TextThatASpreadsheetWouldRunGetsAQuoteAndNumbersStayNumbers) {
+    struct Case {
+        const char* value;
+        ExportCell kind;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"=1+2", ExportCell::Text, "'=1+2"},
+        {"+SUM(A1:A9)", ExportCell::Text, "'+SUM(A1:A9)"},
+        {"-2+3+cmd|' /C calc'!A0", ExportCell::Text, "'-2+3+cmd|' /C calc'!A0"},
+        {"@SUM(1+1)", ExportCell::Text, "'@SUM(1+1)"},
+        {"\t=1+2", ExportCell::Text, "'\t=1+2"},
+        {"\r=1+2", ExportCell::Text, "'\r=1+2"},
+        {"-5", ExportCell::Text, "'-5"}, // a title is text, whatever it looks like
+        {"-v", ExportCell::Text, "'-v"},
+        {"a=b", ExportCell::Text, "a=b"},
+        {" =1", ExportCell::Text, " =1"},
+        {"'quoted", ExportCell::Text, "'quoted"},
+        {"", ExportCell::Text, ""},
+        {"-5", ExportCell::Number, "-5"},
+        {"+5", ExportCell::Number, "+5"},
+        {"-1.25", ExportCell::Number, "-1.25"},
+        {"4096", ExportCell::Number, "4096"},
+        {"NA", ExportCell::Number, "NA"},
+        {"-", ExportCell::Number, "'-"},
+        {"-1.", ExportCell::Number, "'-1."},
+        {"-1e5", ExportCell::Number, "'-1e5"},
+        {"--5", ExportCell::Number, "'--5"},
+        {"-5+cmd", ExportCell::Number, "'-5+cmd"},
+        {"=5", ExportCell::Number, "'=5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadsheetSafeCell(c.value, c.kind), c.written) << c.value;
+}
+
+TEST_F(ListExportTest, TitlesASpreadsheetWouldRunReadBackAsTextUnderEveryDelimiter) {
+    const std::vector<std::string> titles = {"=1+2",    "+SUM(A1:A9)",         "-2+3+cmd|' /C calc'!A0",
+                                             "@SUM(1)", "\t=HYPERLINK(\"x\")", "\r=1",
+                                             "-5",      "=a,\"b\"\nc",         "Backup"};
+    std::vector<ListExportRow> rows;
+    std::string expected = "[";
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        rows.push_back({static_cast<std::int32_t>(i + 1), titles[i], "Run Once Every Day", "-"});
+        const std::string shown = titles[i] == "Backup" ? titles[i] : "'" + titles[i];
+        expected += std::string(i ? "," : "") + "[\"" + std::to_string(i + 1) + "\"," + jsonString(shown) +
+                    ",\"Run Once Every Day\",\"'-\"]";
+    }
+    test::writeText(m_dir.file("expected.json"), expected + "]");
+    for (const char* delimiter : {",", "tab", ";", "'", "@", "="}) {
+        for (const bool quotes : {false, true}) {
+            SCOPED_TRACE(std::string(delimiter) + (quotes ? " with quotes" : ""));
+            const std::string file = m_dir.file("list.TXT");
+            const std::string d = std::string(delimiter) == "tab" ? "\t" : delimiter;
+            ASSERT_TRUE(ExportListToText(rows, file, d, quotes).written);
+            EXPECT_EQ(runTool("csv_check.py " + file + " '" + (d == "'" ? "'\\''" : delimiter) + "' " +
+                              m_dir.file("expected.json")),
+                      0);
+        }
+    }
+    EXPECT_EQ(ListExportText({{7, "=1+2", "Weekdays only", "x"}}, ",", false), "7,'=1+2,Weekdays only,x\r\n");
+    EXPECT_EQ(ListExportText({{7, "=1,2", "Weekdays only", "x"}}, ",", false), "7,\"'=1,2\",Weekdays only,x\r\n");
 }
 
 TEST_F(ListExportTest, DelimiterAndFormatEntries) {

@@ -295,7 +295,8 @@ TEST_F(RunLogHistoryTest, TextExportEndsEveryLineWithTheDelimiter) {
     const RunLogExportOutcome outcome = ExportRunLog(RunLogPage::Attempted, request);
     EXPECT_EQ(outcome.message, "Ascii File Created.  \n" + path);
     EXPECT_FALSE(outcome.toClipboard);
-    // Values holding the delimiter are quoted, so that a date never splits into two columns.
+    // Values holding the delimiter are quoted, so that a date never splits into two columns; a text a
+    // spreadsheet would run ("-v") is marked as text.
     EXPECT_EQ(test::readText(path),
               "Launch Time,Completion Time,Elapsed Minutes,Elapsed Seconds,Test Run,Title,Command To Run Or File To "
               "Open,Working Directory,Parameters Passed To Scheduled Item,Max Seconds,Requested Restarts,Total "
@@ -303,12 +304,61 @@ TEST_F(RunLogHistoryTest, TextExportEndsEveryLineWithTheDelimiter) {
               "or Computer Name,Free Bytes On Windows Drive,Free Kilobytes On Windows Drive,Free Megs On Windows "
               "Drive,Free User Drive Space Path,Free Bytes On User Drive,Free Kilobytes On User Drive,Free Megs On "
               "User Drive,Time Out Ocurred,Restart Stop Date Used,\r\n"
-              "\"Mar 01, 2026 09:00:00 am\",\"Mar 01, 2026 09:01:05 am\",1,65,FALSE,Nightly Backup,/bin/true,/tmp,-v,"
+              "\"Mar 01, 2026 09:00:00 am\",\"Mar 01, 2026 09:01:05 am\",1,65,FALSE,Nightly Backup,/bin/true,/tmp,'-v,"
               "60000,1,1,NA,3_SRID-2026-03-01_09-00-00,\"Feb 01, 2026 08:00:00 am\",\"Feb 02, 2026 08:00:00 am\","
               "4096,alice,example.org,1048576000,1024000,1000,NA,NA,NA,NA,FALSE,FALSE,\r\n"
-              "\"Mar 01, 2026 09:00:00 am\",,,,FALSE,Nightly Backup,/bin/true,/tmp,-v,60000,1,1,NA,"
+              "\"Mar 01, 2026 09:00:00 am\",,,,FALSE,Nightly Backup,/bin/true,/tmp,'-v,60000,1,1,NA,"
               "3_SRID-2026-03-01_09-00-00,\"Feb 01, 2026 08:00:00 am\",\"Feb 02, 2026 08:00:00 am\",4096,alice,"
               "example.org,1048576000,1024000,1000,NA,NA,NA,NA,,,\r\n");
+}
+
+TEST_F(RunLogHistoryTest, TextsASpreadsheetWouldRunAreExportedAsTextAndNumbersAsNumbers) {
+    auto start = startFields("=HYPERLINK(\"http://example.org\",\"x\")", "@SUM(1+1)");
+    start[6] = "-v";
+    start[18] = "+/mnt/free"; // the user drive's path
+    writeLog(executionLogStartPart(start) +
+             executionLogEndPart({"Mar 01, 2026 09:01:05 am", "FALSE", "FALSE", "-1", "-65"}));
+    fillBoth();
+    RunLogRow expected = kFinishedRow;
+    expected[column(RunLogPage::Attempted, "TITLE")] = "'=HYPERLINK(\"http://example.org\",\"x\")";
+    expected[column(RunLogPage::Attempted, "CMDTORUN")] = "'@SUM(1+1)";
+    expected[column(RunLogPage::Attempted, "PARMS")] = "'-v";
+    expected[column(RunLogPage::Attempted, "DRIVE1")] = "'+/mnt/free";
+    expected[column(RunLogPage::Attempted, "MINUTES")] = "-1"; // a clock set back: a number all the same
+    expected[column(RunLogPage::Attempted, "SECONDS")] = "-65";
+    auto json = [](const std::vector<std::string>& values) {
+        std::string out = "[";
+        for (const std::string& v : values) {
+            out += out.size() > 1 ? ",\"" : "\"";
+            for (char c : v)
+                out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+            out += "\"";
+        }
+        return out + ",\"\"]"; // each line ends with the delimiter
+    };
+    std::vector<std::string> headings;
+    for (const auto& c : RunLogColumns(RunLogPage::Attempted))
+        headings.push_back(c.heading);
+    test::writeText(m_dir.file("expected.json"), "[" + json(headings) + "," + json(expected) + "]");
+    for (const char* delimiter : {",", "tab", ";"}) {
+        for (const bool quotes : {false, true}) {
+            SCOPED_TRACE(std::string(delimiter) + (quotes ? " with quotes" : ""));
+            const std::string path = m_dir.file("attempted.txt");
+            TExportInfo request;
+            request.format = kExportText;
+            request.fileName = path;
+            request.delimiter = std::string(delimiter) == "tab" ? "\t" : delimiter;
+            request.withQuotes = quotes;
+            ASSERT_EQ(ExportRunLog(RunLogPage::Attempted, request).message, "Ascii File Created.  \n" + path);
+            EXPECT_EQ(runTool("csv_check.py " + path + " '" + delimiter + "' " + m_dir.file("expected.json")), 0);
+            request.format = kExportClipboard;
+            std::string file = test::readText(path);
+            for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at))
+                file.erase(at, 1);
+            EXPECT_EQ(ExportRunLog(RunLogPage::Attempted, request).clipboardText, file)
+                << "the clipboard holds the same cells";
+        }
+    }
 }
 
 TEST_F(RunLogHistoryTest, TextExportWithQuotesQuotesTextsButNotNumbers) {

@@ -8,6 +8,7 @@
 #include "logs/RunNotices.h"
 #include "store/AppSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -34,6 +35,15 @@ protected:
     void writeStatus(const std::string& name, const std::string& status) {
         fs::create_directories(results());
         test::writeText(results() + "/" + name + kLaunchStatusSuffix, launchStatusText(status, 12));
+    }
+    // The notification command becomes the recorder, which writes each call into the file returned.
+    std::string recordNotices() {
+        const char* tools = std::getenv("KELVANE_TEST_TOOLS");
+        EXPECT_TRUE(tools) << "the tests run with KELVANE_TEST_TOOLS";
+        const std::string log = m_dir.file("notify.log");
+        ::setenv("KELVANE_NOTIFY_COMMAND", (std::string(tools ? tools : "tests/tools") + "/record-command").c_str(), 1);
+        ::setenv("KELVANE_RECORDER_LOG", log.c_str(), 1);
+        return log;
     }
     // What `action` writes to standard error.
     std::string standardError(const std::function<void()>& action) {
@@ -142,11 +152,7 @@ TEST_F(RunNoticesTest, TheCommandEndsItsOptionsBeforeTheTextsAndEscapesTheBody) 
 }
 
 TEST_F(RunNoticesTest, TheNoticeGoesOutOnlyWithTheOptionAndThere) {
-    const char* tools = std::getenv("KELVANE_TEST_TOOLS");
-    ASSERT_TRUE(tools) << "the tests run with KELVANE_TEST_TOOLS";
-    const std::string log = m_dir.file("notify.log");
-    ::setenv("KELVANE_NOTIFY_COMMAND", (std::string(tools) + "/record-command").c_str(), 1);
-    ::setenv("KELVANE_RECORDER_LOG", log.c_str(), 1);
+    const std::string log = recordNotices();
     const RunNotice off{"Kelvane: off", "not sent"};
     const RunNotice service{"Kelvane: service", "to the journal"};
     const RunNotice desktop{"Kelvane: a run of \"<x>\" (item 7) failed", "It ended with exit 3 & more."};
@@ -171,6 +177,53 @@ TEST_F(RunNoticesTest, TheNoticeGoesOutOnlyWithTheOptionAndThere) {
     ::setenv("KELVANE_NOTIFY_COMMAND", "/no/such/notifier", 1);
     SendRunNotice(desktop, false);
     EXPECT_NE(test::readText(OpLogPath()).find("/no/such/notifier could not be started"), std::string::npos);
+}
+
+namespace {
+
+// What a notification server shows of a body: its markup read, entities replaced.
+std::string bodyAsShown(std::string body) {
+    for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}})
+        for (std::size_t at = body.find(entity); at != std::string::npos; at = body.find(entity, at + 1))
+            body.replace(at, std::string(entity).size(), c);
+    return body;
+}
+
+} // namespace
+
+TEST_F(RunNoticesTest, ATitleIsToldAsTypedThroughTheNotificationCommand) {
+    const std::string log = recordNotices();
+    PutSetting("OPTIONS", "NotifyRunProblems", "Y");
+    const std::string titles[] = {"<b>bold</b>", "<img src=\"file:///etc/passwd\">", "&amp;",
+                                  "<a href=\"http://example.org\">click</a>", "Fish & chips > 2 < 3"};
+    std::size_t told = 0;
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title);
+        // The summary is plain text by the notification protocol: it goes as typed, never escaped (a server
+        // would show "&lt;b&gt;"). The body is markup: what it shows is what was meant.
+        LaunchCheckReport report;
+        report.reasons = {"the command " + title + " was not found"};
+        const RunNotice notice = AvoidedRunNotice(7, title, report);
+        const std::string summary = "Kelvane: a run of \"" + title + "\" (item 7) was avoided";
+        EXPECT_EQ(notice.summary, summary);
+        SendRunNotice(notice, false);
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                const std::string text = fs::exists(log) ? test::readText(log) : std::string();
+                return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == told + 1;
+            },
+            10000));
+        ++told;
+        const std::string all = test::readText(log);
+        const std::size_t previousEnd = all.rfind('\n', all.size() - 2);
+        const std::string line = all.substr(previousEnd == std::string::npos ? 0 : previousEnd + 1);
+        const std::string head = "record-command [--app-name=Kelvane] [--icon=dialog-error] [--] [" + summary + "] [";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+        ASSERT_EQ(line.substr(line.size() - 2), "]\n");
+        const std::string body = line.substr(head.size(), line.size() - head.size() - 2);
+        EXPECT_EQ(body.find('<'), std::string::npos) << "no markup of the user's reaches the server: " << body;
+        EXPECT_EQ(bodyAsShown(body), "It was not started: the command " + title + " was not found.");
+    }
 }
 
 TEST(RunNoticeThrottle, OneNoticeAnItemAMinuteAndTheNextSaysHowManyWereHeldBack) {
