@@ -65,10 +65,19 @@ bool containsControlCharacter(std::string_view text) {
 }
 
 std::string blankControlCharacters(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // The C1 controls (U+0080 to U+009F, "\xC2\x80".."\xC2\x9F" in UTF-8) end lines for some readers too.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += ' ';
+            ++i;
+        } else {
+            out += c < 0x20 || c == 0x7f ? ' ' : static_cast<char>(c);
+        }
+    }
     return out;
 }
 

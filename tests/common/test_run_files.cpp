@@ -304,3 +304,15 @@ TEST(RunFiles, LaunchEndedMessages) {
         EXPECT_EQ(name, "unchanged");
     }
 }
+
+TEST(RunFiles, LogLinesStayOneLineWhateverControlCharactersTheyCarry) {
+    struct Case {
+        std::string given, expected;
+    };
+    for (const Case& c : {Case{"a\nb\rc\td", "a b c d"}, Case{"next\xc2\x85line", "next line"},
+                          Case{"csi\xc2\x9b[2J", "csi [2J"}, Case{"del\x7f", "del "},
+                          Case{"caf\xc3\xa9 \xc2\xa0ok", "caf\xc3\xa9 \xc2\xa0ok"}}) {
+        EXPECT_EQ(blankControlCharacters(c.given), c.expected) << c.given;
+        EXPECT_FALSE(containsControlCharacter(blankControlCharacters(c.given)));
+    }
+}

@@ -1,6 +1,7 @@
 // kelvanectl add, edit and export.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "Processes.h"
 #include "CtlFrame.h"
 #include "IniFile.h"
 #include "dbf/DbfTable.h"
@@ -387,8 +388,7 @@ TEST_F(KelvanectlItemsTest, AnAddThatCannotWriteEveryTableLeavesNoItem) {
         SCOPED_TRACE(held);
         Result refused;
         {
-            dbf::Table table(held); // another writer holds it
-            table.open();
+            test::LockHolder table(held); // another writer holds it
             refused = add(kAdministrator, item);
         }
         EXPECT_NE(refused.status, 0);
