@@ -2,6 +2,8 @@
 # shellcheck shell=bash
 
 KELVANE_SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# Paths inside the source folder are hashed relative to it, so a second checkout reuses what ccache built.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$KELVANE_SRC}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 # Debian packages the build, the programs and the tests need.
 KELVANE_PACKAGES=(
