@@ -9,6 +9,8 @@
 #include "RuntimeDir.h"
 #include "editor/RestartSettings.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -213,8 +215,18 @@ TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWit
     test::Child second = test::spawn(run, environment, m_dir.file("second.log"));
     ASSERT_EQ(second.wait(30000), 0) << test::readText(m_dir.file("second.log"));
 
-    ASSERT_TRUE(test::waitUntil([&] { return logLines(10).size() == 2; }, 60000))
-        << "both launches ran and were logged";
+    // Both runs append to one log, and each line is written in one go: a reader looking as often as it can,
+    // until both lines are there, never finds the log ending inside a line.
+    int halfLines = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (const std::string path = runfiles::executionLog(m_app, 10);;) {
+        const std::string text = fs::exists(path) ? test::readText(path) : std::string();
+        halfLines += !text.empty() && text.back() != '\n' ? 1 : 0;
+        if (std::count(text.begin(), text.end(), '\n') == 2)
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "both launches ran and were logged";
+    }
+    EXPECT_EQ(halfLines, 0);
     EXPECT_EQ(spans()["twice"].size(), 2u);
     EXPECT_EQ(field(10, 26), (std::vector<std::string>{"TRUE", "TRUE"})) << "each stopped at its limit of 2 s";
     for (const auto& line : logLines(10))
