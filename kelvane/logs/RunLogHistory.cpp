@@ -297,8 +297,9 @@ std::optional<std::string> FillInvocationsAttempted(std::int32_t recNo) {
         std::string text;
         bool read = false;
         try {
-            read =
-                fs::copy_file(log, copy.path, fs::copy_options::overwrite_existing) && dbf::readFile(copy.path, text);
+            // Made beside its name and renamed over it, so a link planted under that name is never followed.
+            dbf::copyFileAtomically(log, copy.path, 0600);
+            read = dbf::readFile(copy.path, text);
         } catch (const std::exception&) {
             read = false; // an older copy left behind is not read instead
         }
