@@ -3,6 +3,8 @@
 #include "PathOverlay.h"
 #include "dbf/Transaction.h"
 
+#include <filesystem>
+
 namespace kelvane {
 
 namespace {
@@ -35,6 +37,14 @@ void setAppDir(std::string dir) {
                        "UserIds.dbf",
                        "PCOperation.dbf",
                        "SchedOperation.dbf"});
+    // One spelling of the folder for every program, so that files named in one program's journal are the
+    // files another program opens.
+    std::error_code ec;
+    if (!dir.empty()) {
+        const auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+        if (!ec)
+            dir = canonical.string();
+    }
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     g_appDir = std::move(dir);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -805,7 +806,7 @@ void Table::close() {
                         m_lock.mode());
             if (auto* staging = detail::currentStaging()) {
                 // The transaction keeps the table locked until its staged files replace the old ones.
-                const int kept = ::dup(m_lock.fd());
+                const int kept = ::fcntl(m_lock.fd(), F_DUPFD_CLOEXEC, 0);
                 if (kept < 0)
                     throw EngineError("Cannot keep the lock of " + m_path + ": " + std::strerror(errno));
                 staging->locks.push_back(kept);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -86,15 +87,31 @@ bool journalNames(const std::string& folder, const std::string& finalPath) {
     std::vector<JournalEntry> entries;
     if (!readJournal(folder, entries))
         return false;
-    for (const auto& e : entries)
-        if (e.kind == 'R' && e.to == finalPath)
+    // The same file may be named in other words (a link in the path, "." or ".."): compared as files.
+    std::error_code ec;
+    const auto wanted = std::filesystem::weakly_canonical(finalPath, ec);
+    for (const auto& e : entries) {
+        if (e.kind != 'R')
+            continue;
+        std::error_code ec2;
+        if (e.to == finalPath || (!ec && std::filesystem::weakly_canonical(e.to, ec2) == wanted && !ec2))
             return true;
+    }
     return false;
 }
 
 } // namespace detail
 
 namespace {
+
+// Makes the entries of a folder (created, renamed, removed files) survive a power loss.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 void stageHook(const char* stage) {
     detail::runCommitHook(stage);
@@ -126,7 +143,9 @@ bool finishJournal(const std::string& folder) {
     if (!detail::readJournal(folder, entries))
         return false;
     for (const auto& e : entries) {
-        if (e.kind == 'R' && e.to.size() > 4 && (e.to.ends_with(".dbf") || e.to.ends_with(".DBF"))) {
+        // A table whose staged file is already in place (or gone with its folder) has nothing left to finish.
+        if (e.kind == 'R' && fileExists(e.from) && fileExists(e.to) &&
+            (e.to.ends_with(".dbf") || e.to.ends_with(".DBF"))) {
             Table table(e.to);
             table.open();
             table.abandon();
@@ -135,6 +154,7 @@ bool finishJournal(const std::string& folder) {
     for (const auto& e : entries)
         detail::applyEntry(e);
     ::unlink(detail::journalPath(folder).c_str());
+    syncFolder(folder);
     return true;
 }
 
@@ -160,6 +180,9 @@ void Transaction::commit(const std::vector<Table*>& tables, const std::vector<Fi
     detail::Staging staging;
     std::vector<detail::JournalEntry> entries;
     try {
+        for (Table* table : tables)
+            if (std::filesystem::path(table->path()).parent_path() != std::filesystem::path(m_folder))
+                throw EngineError("A table of another folder cannot join this transaction: " + table->path());
         detail::currentStaging() = &staging;
         for (Table* table : tables)
             table->close();
@@ -168,6 +191,7 @@ void Transaction::commit(const std::vector<Table*>& tables, const std::vector<Fi
             if (f.content) {
                 writeDurable(f.path + ".kvtx", *f.content, f.mode);
                 staging.renames.emplace_back(f.path + ".kvtx", f.path);
+                syncFolder(std::filesystem::path(f.path).parent_path().string());
             }
         for (const auto& [from, to] : staging.renames)
             entries.push_back({'R', from, to});
@@ -198,8 +222,10 @@ void Transaction::commit(const std::vector<Table*>& tables, const std::vector<Fi
             finished = false;
         }
     }
-    if (finished && !entries.empty())
+    if (finished && !entries.empty()) {
         ::unlink(detail::journalPath(m_folder).c_str());
+        syncFolder(m_folder); // a journal that came back after a power loss could adopt a later staged file
+    }
     for (int fd : staging.locks)
         ::close(fd);
 }

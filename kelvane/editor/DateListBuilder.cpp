@@ -114,7 +114,7 @@ std::optional<std::string> saveItemDates(DateListKind kind, std::int32_t recNo, 
     const KindTables tables = tablesOf(kind);
     try {
         // The row and its list are written together; the schedule table is locked first, as everywhere.
-        dbf::Transaction transaction(DatabaseDir());
+        dbf::Transaction transaction(ItemTablesFolder());
         TMOR_Apollo schedule(ScheduleTablePath(), 0);
         if (writeFlag) {
             TableOpen(schedule);

@@ -181,6 +181,8 @@ using ListFlags = std::vector<std::pair<bool TSchedRecord::*, bool>>;
 
 ListFlags draftListFlags(std::int32_t recNo, bool dropExcludedDates) {
     ListFlags flags;
+    if (dropExcludedDates)
+        flags.emplace_back(&TSchedRecord::EXCLDTLIST, false); // the dates go with this save
     const ItemDraft* draft = ItemDraft::find(recNo);
     if (!draft)
         return flags;
@@ -192,10 +194,8 @@ ListFlags draftListFlags(std::int32_t recNo, bool dropExcludedDates) {
     };
     for (const auto& entry : draft->pending())
         for (const auto& [table, flag] : lists)
-            if (entry.realPath == table)
+            if (entry.realPath == table && !(dropExcludedDates && flag == &TSchedRecord::EXCLDTLIST))
                 flags.emplace_back(flag, draft->rowCount(table) > 0);
-    if (dropExcludedDates)
-        flags.emplace_back(&TSchedRecord::EXCLDTLIST, false);
     return flags;
 }
 
@@ -392,8 +392,6 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
         return refused(kOnceInThePastMessage, "DateOnce");
     // 12: schedules that cannot use dates to exclude lose them (their rows go once the row is written).
     const bool dropExcludedDates = r.TYP_SC == 0 || r.TYP_SC == 65 || r.TYP_SC == 66;
-    if (dropExcludedDates)
-        r.EXCLDTLIST = false;
 
     // 13: the row, with the lists of the utilities the item does not use and the dates it cannot use
     // dropped. A save either writes all of it or changes nothing.
@@ -432,6 +430,13 @@ SaveResult SaveScheduledItem(EditorMode mode, std::int32_t recNo, TSchedRecord& 
 void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
     if (mode != EditorMode::Add || saveAttempted)
         return;
+    // A number that an item holds after all (a save refused because the number was taken) is that item's.
+    try {
+        if (SchedItemExists(recNo))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
     // The number goes back only when nothing of the abandoned item is left to be found under it.
     bool clean = true;
     auto quietly = [&clean](auto&& step) {

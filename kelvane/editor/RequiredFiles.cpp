@@ -185,7 +185,7 @@ std::optional<std::string> ReplaceRequiredFiles(std::int32_t recNo, const std::v
             return problem;
     try {
         // Both lists are written together, so no reader sees one list new and the other old.
-        dbf::Transaction transaction(DatabaseDir());
+        dbf::Transaction transaction(ItemTablesFolder());
         TMOR_Apollo andTable(ReqFilesExistAndPath(), 0), orTable(ReqFilesExistORPath(), 0);
         if (andPaths) {
             TableOpen(andTable);

@@ -33,20 +33,30 @@ std::optional<std::string> readBytes(const std::string& path) {
     return bytes;
 }
 
-// Drafts of editors that ended without tidying (a crash) are removed by the next editor.
-void removeOrphanedDrafts(const std::string& temp) {
+} // namespace
+
+// Drafts of editors that ended without tidying (a crash) are removed by the next editor, at start-up and by a
+// compaction.
+std::size_t RemoveOrphanedDrafts() {
+    std::size_t removed = 0;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(temp, ec)) {
+    for (const auto& entry : fs::directory_iterator(DatabaseTempDir(), ec)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("Draft-", 0) != 0)
             continue;
         const long pid = std::strtol(name.c_str() + 6, nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            fs::remove_all(entry.path(), ec);
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code removeError;
+            fs::remove_all(entry.path(), removeError);
+            removed += removeError ? 0 : 1;
+        }
     }
+    return removed;
 }
 
-} // namespace
+std::string ItemTablesFolder() {
+    return fs::path(ScheduleTablePath()).parent_path().string();
+}
 
 std::vector<std::string> ItemSideTablePaths() {
     return {ReqFilesExistAndPath(),
@@ -64,7 +74,7 @@ ItemDraft::ItemDraft(std::int32_t recNo, bool newItem) : m_recNo(recNo), m_newIt
     const std::string temp = DatabaseTempDir();
     std::error_code ec;
     fs::create_directories(temp, ec);
-    removeOrphanedDrafts(temp);
+    RemoveOrphanedDrafts();
     std::string pattern = temp + "/Draft-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw EngineError("Cannot make a working folder in " + temp + ": " + std::strerror(errno));

@@ -59,6 +59,10 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> m_snapshot; // copy path -> bytes as made
 };
 
+// Removes the working copies under Database/Temp of editors whose program has ended without removing its own
+// (a crash); an editor that is still open keeps its copy. Returns how many were removed.
+std::size_t RemoveOrphanedDrafts();
+
 // While it lives, the item's side tables and files are those of its open editor's draft on this thread
 // (when an editor of the item is open; otherwise nothing changes).
 class DraftScope {
@@ -75,6 +79,10 @@ template <class Call> auto InItemDraft(std::int32_t recNo, Call call) {
     const DraftScope scope(recNo);
     return call();
 }
+
+// The folder of the item's tables: the Database folder, or the draft's folder while a DraftScope is in place
+// (a transaction is taken in the folder of the tables it writes).
+std::string ItemTablesFolder();
 
 // The side tables of an item, in the order their locks are taken after the schedule table's.
 std::vector<std::string> ItemSideTablePaths();

@@ -77,7 +77,7 @@ SimpleListSaveResult SaveSimpleRunList(std::int32_t recNo, const std::vector<Sim
         kept.push_back(*p);
     try {
         // The item's flag and its list are written together; the schedule table is locked first, as everywhere.
-        dbf::Transaction transaction(DatabaseDir());
+        dbf::Transaction transaction(ItemTablesFolder());
         TMOR_Apollo schedule(ScheduleTablePath(), 0), list(SimplePrgmRunListPath(), 0);
         if (mode == EditorMode::Edit) {
             TableOpen(schedule);

@@ -314,3 +314,28 @@ TEST(TableDurability, AWriterIsNotStarvedByProgramsThatTakeTheLockOneAfterTheOth
     }
     EXPECT_EQ(had, 10) << "every wait ends with the lock, none with the lock timeout";
 }
+
+TEST(TableDurability, ATransactionTakesOnlyTablesOfItsFolderAndAJournalOfAVanishedFolderStopsNothing) {
+    test::TempDir dir;
+    fs::create_directories(dir.file("other"));
+    Table::create(dir.file("a.dbf"), kFields);
+    Table::create(dir.file("b.dbf"), kFields);
+    Table::create(dir.file("other/b.dbf"), kFields);
+    {
+        dbf::Transaction transaction(dir.path());
+        Table b(dir.file("other/b.dbf"));
+        b.open();
+        b.appendBlank();
+        EXPECT_THROW(transaction.commit({&b}), EngineError);
+    }
+    Table written(dir.file("other/b.dbf"));
+    written.open();
+    EXPECT_EQ(written.physicalCount(), 0u) << "nothing written";
+    written.abandon();
+    // A writer killed after its commit, whose staged files went with their folder: the next transaction
+    // finishes what is there and goes on.
+    test::writeText(dir.file("kvtx.journal"), std::string("KVTX1") + '\0' + 'R' + dir.file("gone/x.dbf.kvtx") + '\0' +
+                                                  dir.file("gone/x.dbf") + '\0');
+    EXPECT_NO_THROW(writeGenerationTogether(dir.path(), 1));
+    EXPECT_FALSE(fs::exists(dir.file("kvtx.journal")));
+}
