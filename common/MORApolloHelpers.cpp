@@ -75,6 +75,29 @@ void TablePack(TMOR_Apollo& handle) {
         table.encrypt();
 }
 
+std::size_t DeleteAllButNewest(dbf::Table& t, std::size_t keep, const std::function<bool(const dbf::Table&)>& counts) {
+    std::size_t met = 0, deleted = 0;
+    for (t.goBottom(); !t.eof();) {
+        if (counts(t) && ++met > keep) {
+            t.markDeleted();
+            ++deleted;
+        }
+        t.skip(-1);
+        if (t.bof()) // skip(-1) from the first row stays on it
+            break;
+    }
+    return deleted;
+}
+
+bool TablePackWhenMostlyDeleted(TMOR_Apollo& handle) {
+    const dbf::Table& table = handle.table();
+    const std::size_t deleted = table.deletedCount();
+    if (deleted == 0 || deleted <= table.physicalCount() - deleted)
+        return false;
+    TablePack(handle);
+    return true;
+}
+
 void TableDefinition::defineField(const std::string& fieldName, char type, int decimals, int width) {
     fields.push_back(dbf::FieldSpec{fieldName, type, width, decimals});
 }

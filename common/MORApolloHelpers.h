@@ -39,6 +39,15 @@ void TableOpen(TMOR_Apollo& handle);
 void TableClose(TMOR_Apollo& handle);
 // Removes the rows marked deleted; the handle keeps its table for the following TableClose.
 void TablePack(TMOR_Apollo& handle);
+// Walks the open table from its last row back to its first and marks deleted each row `counts` accepts beyond
+// the first `keep` it meets, so that the newest `keep` of them stay (rows are appended in time order). Returns
+// how many it deleted.
+std::size_t DeleteAllButNewest(dbf::Table& table, std::size_t keep,
+                               const std::function<bool(const dbf::Table&)>& counts);
+// Packs the handle's open table, under the lock it already holds, when more of its rows are marked deleted
+// than are live: a table whose old rows are trimmed as new ones come then holds at most about twice its live
+// rows, at the cost of one pack in every so many writes. True when it packed.
+bool TablePackWhenMostlyDeleted(TMOR_Apollo& handle);
 
 // Moves an open ScheduleTable from its current row to the item's row; false at the end of the table.
 // Rows whose REC_NO is not above 0 never match. `lastRead` receives every number read on the way.

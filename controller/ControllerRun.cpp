@@ -3,6 +3,7 @@
 #include "DateTime.h"
 #include "FileInfo.h"
 #include "IniFile.h"
+#include "LogRotation.h"
 #include "MOR002.h"
 #include "RunFiles.h"
 #include "Words.h"
@@ -276,6 +277,7 @@ void RecordRunFailure(const std::string& appDir, int recNo, const std::string& p
         const std::string log = runfiles::operationLog(appDir);
         std::error_code ec;
         fs::create_directories(fs::path(log).parent_path(), ec); // the append creates only the file
+        rotateLogWhenFull(log, kOperationLogLimit);
         const std::string entry = blankControlCharacters("MORSchedulerController^Run^Item " + std::to_string(recNo) +
                                                          ": the run failed: " + problem);
         MORStringAppendToFile(log.c_str(), entry.c_str());

@@ -68,7 +68,7 @@ const std::vector<Command>& commands() {
         std::vector<Command> list;
         for (auto group : {installCommands, seedCommands, itemFileCommands, storeCommands, dateCommands,
                            settingsCommands, engineCommands, calendarCommands, reportCommands, launchCommands,
-                           userCommands, shellCommands, serviceCommands})
+                           userCommands, shellCommands, serviceCommands, storageCommands})
             for (auto& c : group())
                 list.push_back(std::move(c));
         return list;

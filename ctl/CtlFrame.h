@@ -62,6 +62,7 @@ std::vector<Command> calendarCommands();
 std::vector<Command> itemFileCommands();
 std::vector<Command> launchCommands();
 std::vector<Command> settingsCommands();
+std::vector<Command> storageCommands();
 
 // Builds a command whose body also receives its own description (for usage messages).
 Command makeCommand(std::string name, std::string usage, std::string summary,

@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "InstanceChannel.h"
 #include "ItemTotals.h"
+#include "LogRotation.h"
 #include "MOR002.h"
 #include "RunFiles.h"
 #include "RunStops.h"
@@ -42,6 +43,7 @@ namespace {
 // An entry of the operation log, on one line whatever it quotes.
 void logOperation(const std::string& entry) {
     ::mkdir(std::filesystem::path(OpLogPath()).parent_path().c_str(), 0700); // the append creates only the file
+    rotateLogWhenFull(OpLogPath(), kOperationLogLimit);
     MORStringAppendToFile(OpLogPath().c_str(), blankControlCharacters(entry).c_str());
 }
 

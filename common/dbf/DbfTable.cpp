@@ -845,6 +845,14 @@ std::size_t Table::physicalCount() const {
     return m_data->count;
 }
 
+std::size_t Table::deletedCount() const {
+    requireLoaded();
+    std::size_t deleted = 0;
+    for (std::size_t r = 0; r < m_data->count; ++r)
+        deleted += m_data->deleted(r) ? 1 : 0;
+    return deleted;
+}
+
 unsigned char Table::languageDriver() const {
     requireLoaded();
     return m_data->reserved[17];

@@ -70,6 +70,7 @@ public:
     bool hasField(std::string_view name) const;
     std::vector<FieldSpec> fieldSpecs() const;
     std::size_t physicalCount() const; // rows including those marked deleted
+    std::size_t deletedCount() const;  // rows marked deleted, which stay in the file until `pack`
     unsigned char languageDriver() const;
 
     void goTop();

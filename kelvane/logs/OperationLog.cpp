@@ -1,6 +1,7 @@
 #include "OperationLog.h"
 
 #include "AppPaths.h"
+#include "LogRotation.h"
 #include "Words.h"
 #include "dbf/FileIo.h"
 
@@ -12,6 +13,7 @@ std::optional<std::string> WriteOperationLog(const std::string& entry) {
     try {
         std::error_code ec;
         std::filesystem::create_directories(appPath("OpLogs"), ec); // the append creates only the file
+        rotateLogWhenFull(OpLogPath(), kOperationLogLimit);
         dbf::appendLocked(OpLogPath(), withCrLfLineEnds(entry));
         return std::nullopt;
     } catch (const std::exception& e) {

@@ -22,6 +22,10 @@ TDateTime RecordRunStart() {
         t.replaceString("ACCT", account);
         t.replaceString("DOMAIN", domain);
         t.commit();
+        // Only the newest runs are kept, so that years of starts never make the table (rewritten at every
+        // start and end) grow without end.
+        DeleteAllButNewest(t, kOperationRecordsKept, [](const dbf::Table&) { return true; });
+        TablePackWhenMostlyDeleted(handle);
         TableClose(handle);
     } catch (const std::exception&) {
         return 0;

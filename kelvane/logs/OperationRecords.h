@@ -10,8 +10,12 @@ namespace kelvane {
 // The scheduler's own operation records (table SchedOperation): one row per run of kelvane, completed
 // at its orderly end.
 
+// How many runs the table keeps: the oldest rows beyond these are deleted at each start.
+constexpr std::size_t kOperationRecordsKept = 1000;
+
 // Appends the start row (start time, its text, account and domain) and returns the start time, which
-// identifies the row at the end. Failures are swallowed; 0 is returned then.
+// identifies the row at the end; rows older than the newest kOperationRecordsKept are deleted. Failures are
+// swallowed; 0 is returned then.
 TDateTime RecordRunStart();
 // Completes the row of the run that started at `start`: end time, its text and the running time.
 void RecordRunEnd(TDateTime start);

@@ -6,6 +6,7 @@
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -25,16 +26,12 @@ void TrimLogToMaxEntries(const TSchedRecord& record) {
         return;
     }
     try {
-        auto& t = handle.table();
-        int counter = 0;
         // From the newest row backwards: the item's first MAX_LOG rows met are kept.
-        while (!t.eof()) {
-            if (t.getInteger("REC_NO") == record.REC_NO && ++counter > record.MAX_LOG)
-                t.markDeleted();
-            t.skip(-1);
-            if (t.bof())
-                break;
-        }
+        DeleteAllButNewest(handle.table(), static_cast<std::size_t>(std::max(record.MAX_LOG, 0)),
+                           [&record](const dbf::Table& t) { return t.getInteger("REC_NO") == record.REC_NO; });
+        // The trimmed rows leave the file under the same lock once they outnumber the live ones, so the
+        // table stays within twice its live rows however many runs were avoided.
+        TablePackWhenMostlyDeleted(handle);
     } catch (const std::exception& e) {
         WriteOperationLog(kTrim, "^Performing Log Trim Action^", e);
     }

@@ -5,6 +5,7 @@
 #include "RuntimeDir.h"
 #include "dbf/Transaction.h"
 #include "engine/ApplicationInfo.h"
+#include "store/ItemDraft.h"
 
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,7 @@ bool belongsToRunningItem(const std::string& name) {
 void EmptyWorkFolders() {
     for (const auto& folder : workFolders())
         EmptyFolder(appPath(folder), belongsToRunningItem);
+    RemoveOrphanedDrafts(); // the editors' working copies are folders, which emptying keeps
     // A save killed after its commit finishes now (a restart marker or message file of it may still be due).
     try {
         dbf::RecoverTransactions(DatabaseDir());

@@ -19,6 +19,8 @@ std::size_t deleteItemRows(const std::string& tablePath, std::int64_t recNo, boo
     }
     if (pack && deleted > 0)
         TablePack(handle);
+    else if (deleted > 0)
+        TablePackWhenMostlyDeleted(handle);
     TableClose(handle);
     return deleted;
 }

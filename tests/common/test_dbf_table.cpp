@@ -7,6 +7,7 @@
 #include "dbf/DbfTable.h"
 #include "dbf/TableCipher.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -189,6 +190,37 @@ TEST(DbfTable, PackRemovesDeletedRowsAndKeepsTheirNeighboursMemos) {
     t.goBottom();
     EXPECT_EQ(t.getMemo("DESC"), kRows[2].desc);
     t.close();
+}
+
+TEST(DbfTable, RewritingAMemoRebuildsTheMemoFileWithoutItsOldText) {
+    // A memo changed a hundred times, by turns long and short, leaves a memo file of the texts it holds now:
+    // a rewrite builds the file anew instead of appending blocks. Encrypted tables too.
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+        test::TempDir dir;
+        const std::string path = dir.file("sample.dbf");
+        writeSample(path);
+        std::uintmax_t largest = 0;
+        for (int round = 0; round < 100; ++round) {
+            Table t(path);
+            t.open();
+            t.setPassword("pw");
+            t.goBottom();
+            t.replaceString("DESC", std::string(round % 2 ? 2000 : 10, static_cast<char>('a' + round % 26)));
+            if (encrypted)
+                t.encrypt();
+            t.close();
+            if (round < 2)
+                largest = std::max(largest, fs::file_size(dir.file("sample.fpt")));
+        }
+        EXPECT_LE(fs::file_size(dir.file("sample.fpt")), largest) << "no memo block outlives its text";
+        Table t(path);
+        t.open();
+        t.setPassword("pw");
+        t.goBottom();
+        EXPECT_EQ(t.getMemo("DESC"), std::string(2000, static_cast<char>('a' + 99 % 26)));
+        t.abandon();
+    }
 }
 
 TEST(DbfTable, EncryptionStateChangesOnlyWhenAsked) {

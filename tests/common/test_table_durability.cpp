@@ -204,6 +204,84 @@ TEST(TableDurability, KillingAWriterAtRandomNeverTearsTheTable) {
     }
 }
 
+namespace {
+
+// Appends row `seq` of item 1, keeps the item's newest ten rows and packs once the deleted ones outnumber the
+// live ones, in one open, as the log of avoided runs is written and trimmed.
+void appendTrimmed(const std::string& path, int seq) {
+    TMOR_Apollo handle(path, 3);
+    TableOpen(handle);
+    auto& t = handle.table();
+    t.replaceInteger("REC_NO", 1);
+    t.replaceInteger("GEN", seq);
+    t.replaceString("DESC", "row " + std::to_string(seq));
+    t.commit();
+    DeleteAllButNewest(t, 10, [](const Table& row) { return row.getInteger("REC_NO") == 1; });
+    TablePackWhenMostlyDeleted(handle);
+    TableClose(handle);
+}
+
+} // namespace
+
+TEST(TableDurability, KillingATrimmingAndPackingWriterAtRandomKeepsEveryCommittedRow) {
+    test::TempDir dir;
+    const std::string path = dir.file("t.dbf");
+    Table::create(path, kFields);
+    for (int other = 0; other < 5; ++other) { // another item's rows, written before and never trimmed
+        TMOR_Apollo handle(path, 3);
+        TableOpen(handle);
+        handle.table().replaceInteger("REC_NO", 2);
+        handle.table().replaceInteger("GEN", other);
+        handle.table().replaceString("DESC", "other " + std::to_string(other));
+        TableClose(handle);
+    }
+    std::mt19937 random(11);
+    int newest = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The writer tells each commit through a pipe; it is killed at a random moment after its first one,
+        // so every round moves on however busy the machine is.
+        int committed[2];
+        ASSERT_EQ(::pipe(committed), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int seq = newest + 1;; ++seq) {
+                appendTrimmed(path, seq);
+                (void)!::write(committed[1], &seq, sizeof seq);
+            }
+        }
+        ::close(committed[1]);
+        int seq = 0;
+        ASSERT_EQ(::read(committed[0], &seq, sizeof seq), static_cast<ssize_t>(sizeof seq));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(committed[0]);
+        TMOR_Apollo handle(path, 0);
+        TableOpen(handle);
+        auto& t = handle.table();
+        std::vector<int> mine, others;
+        for (; !t.eof(); t.skip()) {
+            const int gen = static_cast<int>(t.getInteger("GEN"));
+            const bool item = t.getInteger("REC_NO") == 1;
+            (item ? mine : others).push_back(gen);
+            EXPECT_EQ(t.getMemo("DESC"), (item ? "row " : "other ") + std::to_string(gen)) << "a torn memo";
+        }
+        const std::size_t physical = t.physicalCount(), deleted = t.deletedCount();
+        handle.table().abandon();
+        EXPECT_EQ(others, (std::vector<int>{0, 1, 2, 3, 4}));
+        ASSERT_FALSE(mine.empty());
+        EXPECT_GE(mine.back(), std::max(newest, seq)) << "a committed row never goes";
+        EXPECT_EQ(mine.size(), static_cast<std::size_t>(std::min(mine.back(), 10)));
+        for (std::size_t i = 1; i < mine.size(); ++i)
+            EXPECT_EQ(mine[i], mine[i - 1] + 1) << "the newest rows, each in its place";
+        EXPECT_LE(deleted, physical - deleted) << "the file holds at most twice its live rows";
+        newest = mine.back();
+    }
+    EXPECT_GT(newest, 10) << "the writers got far enough to trim and pack";
+}
+
 TEST(TableDurability, TwoProcessesWritingOneAfterTheOtherLoseNothing) {
     test::TempDir dir;
     const std::string path = dir.file("t.dbf");

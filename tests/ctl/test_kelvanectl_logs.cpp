@@ -1,9 +1,11 @@
 // kelvanectl logs: the execution log with each launch's status, and the output of one launch, from real
-// runs of real programs through MOR002.
+// runs of real programs through MOR002; kelvanectl storage on those logs.
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
 #include "MOR002.h"
+#include "MORApolloHelpers.h"
+#include "Processes.h"
 #include "RunFiles.h"
 #include "users/UserMaintenance.h"
 #include "users/UserRights.h"
@@ -164,4 +166,55 @@ TEST_F(KelvanectlLogsTest, DeletingTheItemRemovesItsLaunchResults) {
     ASSERT_EQ(admin({"delete", "5"}).status, 0);
     EXPECT_FALSE(fs::exists(runfiles::executionLog(m_app, 5)));
     EXPECT_FALSE(fs::exists(results));
+}
+
+TEST_F(KelvanectlLogsTest, StorageListsWhatGrowsAndCompactsItOnRequest) {
+    appendRow(RunLogs1Path(), {{"REC_NO", "5"}, {"TITLE", "avoided"}});
+    appendRow(RunLogs1Path(), {{"REC_NO", "5"}, {"TITLE", "avoided again"}});
+    {
+        TMOR_Apollo handle(RunLogs1Path(), 0);
+        TableOpen(handle);
+        handle.table().markDeleted();
+        TableClose(handle);
+    }
+    const Result listed = admin({"storage"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const auto lines = splitOn(listed.out, '\n');
+    EXPECT_EQ(lines.front(), "PATH\tBYTES\tLIVE\tDELETED\tBOUND");
+    auto row = [&lines](const std::string& path) {
+        for (const auto& line : lines)
+            if (line.rfind(path + "\t", 0) == 0)
+                return splitOn(line, '\t');
+        return std::vector<std::string>{};
+    };
+    const auto runLogs = row("Database/RunLogs1.dbf");
+    ASSERT_EQ(runLogs.size(), 5u) << listed.out;
+    EXPECT_EQ(runLogs[1], std::to_string(fs::file_size(RunLogs1Path())));
+    EXPECT_EQ((std::vector<std::string>{runLogs[2], runLogs[3]}), (std::vector<std::string>{"1", "1"}));
+    EXPECT_EQ(row("ExecLogs/5_runlog.txt")[2], "5");
+    EXPECT_EQ(row("ExecLogs/5_runs")[2], "8") << "the status and output of four tracked launches";
+    EXPECT_EQ(row("OpLogs/OpLog1.txt.1")[3], "-");
+
+    // The item now keeps two lines: a compaction does at once what its next launch would.
+    ASSERT_TRUE(EditItemRow(5, [](dbf::Table& t) { t.replaceInteger("MAX_LOG", 2); }));
+    const Result compacted = ctl(kAdministrator, {"storage", "--compact"});
+    ASSERT_EQ(compacted.status, 0) << compacted.err;
+    EXPECT_NE(compacted.out.find("Database/RunLogs1.dbf: packed, 1 deleted rows removed"), std::string::npos)
+        << compacted.out;
+    EXPECT_NE(compacted.out.find("ExecLogs/5_runlog.txt: trimmed to its newest 2 lines"), std::string::npos)
+        << compacted.out;
+    EXPECT_EQ(admin({"logs", "5"}).out.find(kFirstRun), std::string::npos) << "the oldest launches are gone";
+    const std::string results = runfiles::launchResultsFolder(runfiles::executionLog(m_app, 5));
+    EXPECT_EQ(std::distance(fs::directory_iterator(results), fs::directory_iterator()), 2)
+        << "only the results of the lines left: the last program of the simple list";
+    EXPECT_EQ(admin({"storage", "--compact"}).out, "Nothing to compact\n");
+
+    {
+        test::LockHolder busy(RunLogs1Path());
+        const Result held = admin({"storage"});
+        EXPECT_EQ(held.status, 1);
+        EXPECT_NE(held.err.find("Database/RunLogs1.dbf could not be counted"), std::string::npos) << held.err;
+        EXPECT_NE(held.out.find("Database/ScheduleTable.dbf\t"), std::string::npos) << "the others are listed";
+    }
+    EXPECT_EQ(admin({"storage", "--now"}).status, 2);
 }

@@ -1,7 +1,9 @@
 // Several kelvanectl processes writing the same tables at once.
 #include "AppFixture.h"
 #include "AppPaths.h"
+#include "MORApolloHelpers.h"
 #include "Processes.h"
+#include "TableLayouts.h"
 #include "editor/DateListBuilder.h"
 #include "editor/RequiredFiles.h"
 #include "store/SchedItemInfo.h"
@@ -26,7 +28,39 @@ struct Call {
 
 } // namespace
 
-class StoreProcessesTest : public test::AppFolderTest {};
+class StoreProcessesTest : public test::AppFolderTest {
+protected:
+    // The visible rows of every table of the Database folder; each table must open and read whole.
+    std::map<std::string, std::string> everyTable() {
+        std::map<std::string, std::string> rows;
+        for (const auto& layout : deliveredTables())
+            rows[layout.file] = dump(databaseFile(layout.file));
+        return rows;
+    }
+    // Rows appended to several tables and deleted again, unpacked: work for a compaction.
+    void leaveDeletedRows() {
+        for (const std::string& table : {ScheduleTablePath(), RunLogs1Path(), ReqFilesExistAndPath(),
+                                         DatesToExcludeForRecNoPath(), SchedOperationPath()}) {
+            TMOR_Apollo handle(table, 0);
+            TableOpen(handle);
+            auto& t = handle.table();
+            for (int i = 0; i < 3; ++i) {
+                t.appendBlank();
+                if (t.hasField("REC_NO"))
+                    t.replaceInteger("REC_NO", 99);
+                t.markDeleted();
+            }
+            TableClose(handle);
+        }
+    }
+    std::size_t deletedRows(const std::string& table) {
+        TMOR_Apollo handle(table, 0);
+        TableOpen(handle);
+        const std::size_t deleted = handle.table().deletedCount();
+        handle.table().abandon();
+        return deleted;
+    }
+};
 
 TEST_F(StoreProcessesTest, ParallelAddsDuplicatesAndEditsKeepEveryItemAndEveryUpdate) {
     TSchedRecord first = makeItem(1, "Original");
@@ -150,4 +184,82 @@ TEST_F(StoreProcessesTest, ListingsAndDateListSavesNeverWaitEachOtherOut) {
     SchedItemGet(1, after);
     EXPECT_TRUE(after.EXCLDTLIST);
     EXPECT_EQ(LoadItemDates(DateListKind::Exclude, 1).size(), 2u);
+}
+
+TEST_F(StoreProcessesTest, ACompactionKilledAtAnyMomentLeavesEveryTableReadableAndEveryRowInPlace) {
+    for (std::int32_t recNo = 1; recNo <= 5; ++recNo) {
+        TSchedRecord item = makeItem(recNo, "Item " + std::to_string(recNo));
+        item.DESC = "memo of item " + std::to_string(recNo);
+        insertItem(item);
+        appendRow(ReqFilesExistAndPath(), {{"REC_NO", std::to_string(recNo)}, {"FILE_PATH", "/tmp/needed"}});
+        appendRow(RunLogs1Path(), {{"REC_NO", std::to_string(recNo)}, {"TITLE", "avoided"}});
+    }
+    const auto before = everyTable();
+    const std::string ctl = test::binDir() + "/kelvanectl";
+    std::srand(20261214);
+    for (int round = 0; round < 12; ++round) {
+        leaveDeletedRows();
+        test::Child compact = test::spawn({ctl, "--appdir", m_app, "storage", "--compact"});
+        test::waitUntil([] { return false; }, std::rand() % 600);
+        compact.kill(SIGKILL);
+        compact.wait(10000);
+        ASSERT_EQ(everyTable(), before) << "round " << round;
+    }
+    test::Child last = test::spawn({ctl, "--appdir", m_app, "storage", "--compact"}, {}, m_dir.file("last.log"));
+    ASSERT_EQ(last.wait(60000), 0) << test::readText(m_dir.file("last.log"));
+    EXPECT_EQ(everyTable(), before);
+    for (const auto& layout : deliveredTables())
+        EXPECT_EQ(deletedRows(databaseFile(layout.file)), 0u) << layout.file;
+}
+
+TEST_F(StoreProcessesTest, AvoidedRunsAndCompactionsKilledAtAnyMomentKeepTheNewestRowsOfTheLog) {
+    TSchedRecord item = makeItem(1, "Avoided");
+    item.COMMAND = "/no/such/program";
+    item.LOG_BAD = true;
+    item.MAX_LOG = 5;
+    insertItem(item);
+    for (int i = 0; i < 3; ++i)
+        appendRow(RunLogs1Path(), {{"REC_NO", "2"}, {"TITLE", "other " + std::to_string(i)}});
+    const std::string ctl = test::binDir() + "/kelvanectl";
+    std::srand(20261215);
+    for (int round = 0; round < 15; ++round) {
+        test::Child run = test::spawn({ctl, "--appdir", m_app, "--user", "Administrator", "run", "1"});
+        test::Child compact = test::spawn({ctl, "--appdir", m_app, "storage", "--compact"});
+        test::waitUntil([] { return false; }, std::rand() % 500);
+        run.kill(SIGKILL);
+        if (round % 2)
+            compact.kill(SIGKILL);
+        run.wait(10000);
+        compact.wait(30000);
+    }
+    // Whatever a kill cut short, at most one row beyond MAX_LOG waits for the next trim.
+    EXPECT_LE(countRows(RunLogs1Path(), 1), 6u);
+    // Runs that end: the last one's row is the newest, and the log holds exactly the item's newest rows.
+    TDateTime started = 0;
+    for (int run = 0; run < 5; ++run) {
+        started = Now();
+        test::Child last =
+            test::spawn({ctl, "--appdir", m_app, "--user", "Administrator", "run", "1"}, {}, m_dir.file("run.log"));
+        ASSERT_EQ(last.wait(60000), 1) << test::readText(m_dir.file("run.log"));
+    }
+    TMOR_Apollo handle(RunLogs1Path(), 0);
+    TableOpen(handle);
+    auto& t = handle.table();
+    std::vector<double> mine;
+    std::vector<std::string> others;
+    for (; !t.eof(); t.skip()) {
+        if (t.getInteger("REC_NO") == 1)
+            mine.push_back(t.getDouble("RN_DATETM"));
+        else
+            others.push_back(t.getString("TITLE"));
+    }
+    EXPECT_LE(t.deletedCount(), t.physicalCount() - t.deletedCount());
+    handle.table().abandon();
+    EXPECT_EQ(others, (std::vector<std::string>{"other 0", "other 1", "other 2"}));
+    ASSERT_EQ(mine.size(), 5u);
+    EXPECT_GE(mine.back(), started - 1.0 / 86400) << "the last run's row is the newest";
+    EXPECT_TRUE(std::is_sorted(mine.begin(), mine.end())) << "rows stay in the order they were written";
+    TSchedRecord after;
+    SchedItemGet(1, after);
+    EXPECT_EQ(after.TITLE, "Avoided");
 }
