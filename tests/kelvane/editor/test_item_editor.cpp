@@ -618,7 +618,9 @@ private slots:
                 // The click has returned while the player may still run: the window waits for its end.
                 QVERIFY(!child(e, "ButtonPlaySound")->isEnabled());
                 QVERIFY(child(e, "ButtonStopSound")->isEnabled());
-                QTRY_VERIFY(std::filesystem::exists(played));
+                // The shell creates the file before it writes the line: wait for the whole line, so a stop
+                // cannot land between the two.
+                QTRY_VERIFY(std::filesystem::exists(played) && test::readText(played) == sound + "\n");
                 if (stopped)
                     click(child(e, "ButtonStopSound"));
                 QTRY_VERIFY(child(e, "ButtonPlaySound")->isEnabled());
