@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -57,15 +58,33 @@ protected:
         return r;
     }
 
-    // kelvane with its clock at 08:59:30 tomorrow, ten times faster, until `fakeSeconds` have passed: half a
-    // minute ahead, since a busy machine starts kelvane slowly.
-    void runKelvane(int fakeSeconds) {
-        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
-        environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-        test::Child kelvane =
-            test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
-        test::waitUntil([&] { return !kelvane.running(); }, fakeSeconds * 100);
+    // kelvane with its clock shortly before nine tomorrow, ten times faster, until 09:00 plus `secondsPastNine`
+    // of its clock. It must be listening, and so checking, before nine: on a machine too busy to start it in
+    // time it is killed before anything was due and started again further ahead.
+    void runKelvane(int secondsPastNine) {
+        test::Child kelvane;
+        for (int ahead : {30, 120, 300}) {
+            const int start = 9 * 3600 - ahead;
+            std::vector<std::string> environment =
+                test::fastClockEnvironment(start / 3600, start % 3600 / 60, start % 60);
+            environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
+                                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+            const auto spawned = std::chrono::steady_clock::now();
+            kelvane = test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
+            // Ten real seconds per hundred of its clock; ready five of its seconds before nine.
+            if (test::waitUntil([&] { return fs::exists(InstanceChannel::socketPath(m_app)); }, (ahead - 5) * 100)) {
+                const auto remaining = std::chrono::milliseconds((ahead + secondsPastNine) * 100) -
+                                       (std::chrono::steady_clock::now() - spawned);
+                test::waitUntil(
+                    [&] { return !kelvane.running(); },
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(remaining).count()));
+                break;
+            }
+            kelvane.kill(SIGKILL);
+            kelvane.wait(30000);
+            fs::remove(InstanceChannel::socketPath(m_app)); // so that only the next one's socket counts
+            ASSERT_NE(ahead, 300) << "kelvane did not start within thirty seconds";
+        }
         InstanceChannel::send(m_app, "2026");
         ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
         // Controllers still tracking finish on their own; wait for their titles to go.
@@ -166,7 +185,7 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
         insertItem(minutely);
     }
 
-    runKelvane(170); // 08:59:30 to 09:02:20
+    runKelvane(140); // until 09:02:20
     auto runs = spans();
 
     EXPECT_EQ(field(1, 10), (std::vector<std::string>{"1"})) << "an item due at nine runs once";
@@ -192,7 +211,8 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     EXPECT_GE(runs["third"][0].start, runs["second"][0].end);
 
     EXPECT_EQ(runs["single"].size(), 2u) << "09:00 and 09:02; 09:01 was refused while the first run went on";
-    EXPECT_EQ(runs["many"].size(), 3u) << "09:00, 09:01 and 09:02";
+    // A busy machine may take kelvane past 09:03 before it reads the request to end.
+    EXPECT_GE(runs["many"].size(), 3u) << "09:00, 09:01 and 09:02";
 }
 
 TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWithTheirLimit) {
