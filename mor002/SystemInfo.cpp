@@ -2,12 +2,11 @@
 #include "DateTime.h"
 #include "Guard.h"
 #include "MOR002.h"
+#include "Workstation.h"
 
 #include <cmath>
-#include <pwd.h>
 #include <string>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 using namespace kelvane::mor002;
 
@@ -42,25 +41,6 @@ void freeSpace(const char* path, long long* bytes, long long* kilobytes, long lo
         putText(megabytesText, kFreeSpaceText, std::to_string(mb));
 }
 
-std::string accountName() {
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw && pw->pw_name ? std::string(pw->pw_name) : std::string();
-}
-
-std::string hostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof(name) - 1) != 0)
-        return {};
-    return name;
-}
-
-std::string domainName() {
-    char name[256] = {};
-    if (::getdomainname(name, sizeof(name) - 1) == 0 && name[0] && std::string(name) != "(none)")
-        return name;
-    return hostName();
-}
-
 } // namespace
 
 extern "C" {
@@ -87,8 +67,8 @@ int MORAcctAndDomainInUse(char* account, char* domain) {
     return guarded(1, [&] {
         putText(account, kNameBuffer, "");
         putText(domain, kNameBuffer, "");
-        const std::string name = accountName();
-        putText(domain, kNameBuffer, domainName());
+        const std::string name = kelvane::workstationAccountName();
+        putText(domain, kNameBuffer, kelvane::workstationDomainName());
         if (name.empty())
             return 1;
         putText(account, kNameBuffer, name);
@@ -98,8 +78,8 @@ int MORAcctAndDomainInUse(char* account, char* domain) {
 
 int MORGetUserAndComputer(char* user, char* computer) {
     return guarded(0, [&] {
-        putText(user, kNameBuffer, accountName());
-        putText(computer, kNameBuffer, hostName());
+        putText(user, kNameBuffer, kelvane::workstationAccountName());
+        putText(computer, kNameBuffer, kelvane::workstationHostName());
         return 0;
     });
 }

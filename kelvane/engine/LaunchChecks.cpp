@@ -5,10 +5,10 @@
 #include "IniFile.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
+#include "Workstation.h"
 #include "editor/RequiredFiles.h"
 #include "engine/DateTimeRoutines.h"
 #include "logs/RunLogReport1.h"
-#include "shell/ShellRules.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
 

@@ -3,8 +3,8 @@
 #include "AppPaths.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
+#include "Workstation.h"
 #include "settings/DisplayFormats.h"
-#include "shell/ShellRules.h"
 
 #include <cmath>
 

@@ -1,7 +1,5 @@
 #include "ShellRules.h"
 
-#include "IniFile.h"
-#include "MOR002.h"
 #include "Words.h"
 #include "dbf/EngineError.h"
 #include "dbf/FileIo.h"
@@ -36,12 +34,6 @@ std::string ServiceCaption(std::string caption) {
     for (std::size_t at = caption.find("  --  "); at != std::string::npos; at = caption.find("  --  ", at + 6))
         caption.replace(at, 6, "  **  ");
     return caption;
-}
-
-std::pair<std::string, std::string> GetWorkstationAccount() {
-    char account[255] = {}, domain[255] = {};
-    MORAcctAndDomainInUse(account, domain);
-    return {trimmed(account), trimmed(domain)};
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 
 namespace kelvane {
 
@@ -29,9 +28,6 @@ std::string MainCaption(bool serviceMode);
 std::string ServiceCaption(std::string caption);
 constexpr const char* kApplicationTitle = "Kelvane";
 constexpr const char* kServiceProblem = "Severe System Problem.  Scheduler Is Disabled.";
-
-// The account and the computer (on Linux: the domain, else the host name) the scheduler runs under.
-std::pair<std::string, std::string> GetWorkstationAccount();
 
 // Starts Kelvane of an application folder when the user logs in to the desktop, through its XDG autostart
 // entry $XDG_CONFIG_HOME/autostart/KelvaneStart-<hash of the folder>.desktop with absolute paths, or stops

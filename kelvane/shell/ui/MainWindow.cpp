@@ -11,6 +11,7 @@
 #include "PlainText.h"
 #include "RunFiles.h"
 #include "RunStops.h"
+#include "Workstation.h"
 #include "editor/RestartSettings.h"
 #include "editor/ui/ItemEditor.h"
 #include "engine/ApplicationInfo.h"
