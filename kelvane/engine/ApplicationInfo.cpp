@@ -5,11 +5,11 @@
 #include "MOR002.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
+#include "engine/RunListWriters.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
-#include "utilities/RunListWriters.h"
 
 #include <chrono>
 #include <filesystem>

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "MORApolloHelpers.h"
 #include "Words.h"
 #include "utilities/UtilityRows.h"
 
@@ -120,6 +121,19 @@ SystemParameterChoice LoadSystemParameters(std::int32_t recNo) {
         choice.delimiterIndex = clampIndex(static_cast<int>(t.getInteger("DIL_VAL")), kDelimiterEntries);
     });
     return choice;
+}
+
+std::string StoredSystemParameter(std::int32_t recNo) {
+    std::string parm;
+    TMOR_Apollo handle(MORParmDTPath());
+    TableOpen(handle);
+    for (auto& t = handle.table(); !t.eof(); t.skip())
+        if (t.getInteger("REC_NO") == recNo) {
+            parm = t.getString("MOR_PARM");
+            break;
+        }
+    TableClose(handle);
+    return parm;
 }
 
 std::optional<std::string> SaveSystemParameters(std::int32_t recNo, const SystemParameterChoice& given,

@@ -44,6 +44,8 @@ void ResetSystemParameterDefaults(SystemParameterChoice& choice);
 // The dialog's opening values: the defaults, then the item's row when it has one (pass checked).
 // Engine errors go to the caller.
 SystemParameterChoice LoadSystemParameters(std::int32_t recNo);
+// The item's stored parameter text (MOR_PARM), shown by the editor; empty without a row.
+std::string StoredSystemParameter(std::int32_t recNo);
 
 // "Save": with pass cleared the item's row goes and KVSYSPARMS is cleared in `working`; with pass checked the
 // row is replaced and KVSYSPARMS set. `shown` receives the text the editor shows (MOR_PARM, or empty).

@@ -7,7 +7,7 @@
 #include "shell/ui/PlainText.h"
 #include "store/ItemDraft.h"
 #include "utilities/ItemUtilities.h"
-#include "utilities/RunListWriters.h"
+#include "utilities/SystemParameters.h"
 #include "utilities/ui/UtilityEditors.h"
 #include "utilities/ui/UtilityPickerDialog.h"
 

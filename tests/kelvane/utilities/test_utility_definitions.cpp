@@ -5,6 +5,7 @@
 #include "Processes.h"
 #include "RunFiles.h"
 #include "dbf/DbfTable.h"
+#include "engine/RunListWriters.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/AppsToClose.h"
 #include "utilities/FilesToMonitor.h"
@@ -12,7 +13,6 @@
 #include "utilities/GridRows.h"
 #include "utilities/ItemUtilities.h"
 #include "utilities/PopupMessage.h"
-#include "utilities/RunListWriters.h"
 #include "utilities/SimpleRunList.h"
 #include "utilities/SystemParameters.h"
 

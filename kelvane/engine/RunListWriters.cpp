@@ -122,17 +122,4 @@ std::string SystemParameterText(std::int32_t recNo) {
     return parm.find("xMORDT") == std::string::npos ? "MORDT=" + text : text;
 }
 
-std::string StoredSystemParameter(std::int32_t recNo) {
-    std::string parm;
-    TMOR_Apollo handle(MORParmDTPath());
-    TableOpen(handle);
-    for (auto& t = handle.table(); !t.eof(); t.skip())
-        if (t.getInteger("REC_NO") == recNo) {
-            parm = t.getString("MOR_PARM");
-            break;
-        }
-    TableClose(handle);
-    return parm;
-}
-
 } // namespace kelvane

@@ -5,8 +5,9 @@
 
 namespace kelvane {
 
-// The run files that launch preparation writes from an item's utility tables (ExecProfiles/ of AppDir), in
-// the current form of the run lists (RunFiles.h): a list without rows is not written.
+// The run files that launch preparation (ApplicationInfo) writes from an item's utility tables (ExecProfiles/
+// of AppDir), in the current form of the run lists, whose readers are RunFiles.h: a list without rows is not
+// written.
 
 // Files to print: one record per row in table order, "FILE" for rows of type F, "DIR" for D; other rows are
 // skipped. Failures go to the operation log.
@@ -21,7 +22,5 @@ void CreateSimpleRunList(std::int32_t recNo, const std::string& launchRequestId,
 // System parameters: the launch date and time in the item's format, with "MORDT=" in front unless the item
 // asked for no prefix; empty when the item has no row.
 std::string SystemParameterText(std::int32_t recNo);
-// The item's stored parameter text (MOR_PARM), shown by the editor; empty without a row.
-std::string StoredSystemParameter(std::int32_t recNo);
 
 } // namespace kelvane
