@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include "PathOverlay.h"
+#include "RunFiles.h"
 #include "dbf/Transaction.h"
 
 #include <filesystem>
@@ -14,29 +15,13 @@ std::string g_appDir;
 void setAppDir(std::string dir) {
     // The one order in which every program takes the locks of the Database tables (after the folder's
     // transaction lock): numbering, the schedule, the run log, an item's lists, the date libraries, the rest.
-    dbf::setLockOrder({"NextRecNum.dbf",
-                       "ScheduleTable.dbf",
-                       "RunLogs1.dbf",
-                       "ReqFilesExistAnd.dbf",
-                       "ReqFilesExistOR.dbf",
-                       "DatesToExcludeForRecNo.dbf",
-                       "DatesToIncludeForRecNo.dbf",
-                       "FilesToMonitor.dbf",
-                       "FilesToPrint.dbf",
-                       "AppsToClose.dbf",
-                       "SimplePrgmRunList.dbf",
-                       "MORParmDT.dbf",
-                       "DatesToExcludeNextID.dbf",
-                       "DatesToExcludeLibInfo.dbf",
-                       "DatesToExcludeLib.dbf",
-                       "DatesToIncludeNextID.dbf",
-                       "DatesToIncludeLibInfo.dbf",
-                       "DatesToIncludeLib.dbf",
-                       "FilesToMonitorAction.dbf",
-                       "AppSettings.dbf",
-                       "UserIds.dbf",
-                       "PCOperation.dbf",
-                       "SchedOperation.dbf"});
+    std::vector<std::string> order = {"NextRecNum.dbf", "ScheduleTable.dbf", "RunLogs1.dbf"};
+    order.insert(order.end(), itemSideTables().begin(), itemSideTables().end());
+    order.insert(order.end(), {"DatesToExcludeNextID.dbf", "DatesToExcludeLibInfo.dbf", "DatesToExcludeLib.dbf",
+                               "DatesToIncludeNextID.dbf", "DatesToIncludeLibInfo.dbf", "DatesToIncludeLib.dbf",
+                               "FilesToMonitorAction.dbf", "AppSettings.dbf", "UserIds.dbf", "PCOperation.dbf",
+                               "SchedOperation.dbf"});
+    dbf::setLockOrder(std::move(order));
     // One spelling of the folder for every program, so that files named in one program's journal are the
     // files another program opens.
     std::error_code ec;
@@ -53,6 +38,19 @@ void setAppDir(std::string dir) {
 const std::string& AppDir() { return g_appDir; }
 
 std::string appPath(std::string_view tail) { return g_appDir + "/" + std::string(tail); }
+
+const std::vector<std::string>& itemSideTables() {
+    static const std::vector<std::string> tables = {"ReqFilesExistAnd.dbf",
+                                                    "ReqFilesExistOR.dbf",
+                                                    "DatesToExcludeForRecNo.dbf",
+                                                    "DatesToIncludeForRecNo.dbf",
+                                                    "FilesToMonitor.dbf",
+                                                    "FilesToPrint.dbf",
+                                                    "AppsToClose.dbf",
+                                                    "SimplePrgmRunList.dbf",
+                                                    "MORParmDT.dbf"};
+    return tables;
+}
 
 const std::vector<std::string>& startupDatabaseFiles() {
     static const std::vector<std::string> files = {
@@ -115,6 +113,13 @@ std::string MailSrvrConnInfoLibPath() { return databaseFile("MailSrvrConnInfoLib
 std::string FilesToMonitorActionPath() { return databaseFile("FilesToMonitorAction.dbf"); }
 std::string AppSettingsPath() { return databaseFile("AppSettings.dbf"); }
 
+std::vector<std::string> ItemSideTablePaths() {
+    std::vector<std::string> paths;
+    for (const std::string& table : itemSideTables())
+        paths.push_back(databaseFile(table));
+    return paths;
+}
+
 std::string DupAreaDir() { return appPath("Database/DupArea"); }
 std::string DatabaseTempDir() { return appPath("Database/Temp"); }
 std::string EmailDir() { return appPath("Database/EMail"); }
@@ -134,6 +139,13 @@ std::string HelpFilePath() { return appPath("Help/kelvane.html"); }
 std::string ConfigIniPath() { return appPath("config.ini"); }
 std::string InitialIniPath() { return appPath("INITIAL.INI"); }
 std::string ExtendedPropertiesPath() { return appPath("Temp/ExtendedProperties.ini"); }
+
+std::string MessageFilePath(std::int32_t recNo) {
+    return overlaid(runfiles::messageFile(AppDir(), recNo));
+}
+std::string RestartMarkerPath(std::int32_t recNo) {
+    return overlaid(runfiles::restartMarker(AppDir(), recNo));
+}
 
 namespace {
 const std::unordered_map<std::string, std::string>*& activeOverlay() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,11 @@ namespace kelvane {
 void setAppDir(std::string dir);
 const std::string& AppDir();
 std::string appPath(std::string_view tail); // AppDir() + "/" + tail
+
+// The tables whose rows belong to an item by REC_NO besides its ScheduleTable and RunLogs1 rows: its lists
+// and utility definitions, in the order their locks are taken. An item's working copy, its duplicate and the
+// abandonment of a new item take exactly these.
+const std::vector<std::string>& itemSideTables();
 
 // The 28 database files that the start-up checks, in the order they are checked.
 const std::vector<std::string>& startupDatabaseFiles();
@@ -48,6 +54,7 @@ std::string SenderOfEmailInfoLibPath();
 std::string MailSrvrConnInfoLibPath();
 std::string FilesToMonitorActionPath();
 std::string AppSettingsPath();
+std::vector<std::string> ItemSideTablePaths(); // the files of itemSideTables(), in their order
 
 std::string DupAreaDir();
 std::string DatabaseTempDir();
@@ -68,5 +75,9 @@ std::string HelpFilePath();
 std::string ConfigIniPath();
 std::string InitialIniPath();
 std::string ExtendedPropertiesPath();
+
+// An item's own files; while an editor's working copy of the item is in place on this thread, its copies.
+std::string MessageFilePath(std::int32_t recNo);   // UserMsgFiles/<recno>.rtf, the pop-up message
+std::string RestartMarkerPath(std::int32_t recNo); // InfiniteRestarts/<recno>_ContinueRestarts.cont
 
 } // namespace kelvane

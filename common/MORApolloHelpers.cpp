@@ -4,6 +4,7 @@
 #include "AppSecrets.h"
 #include "IniFile.h"
 #include "MessageSink.h"
+#include "dbf/Transaction.h"
 
 namespace kelvane {
 
@@ -73,6 +74,22 @@ void TablePack(TMOR_Apollo& handle) {
     table.pack();
     if (!handle.KeepDecrypted)
         table.encrypt();
+}
+
+void CommitTables(dbf::Transaction& transaction, const std::vector<TMOR_Apollo*>& tables,
+                  const std::vector<dbf::FileChange>& files) {
+    std::vector<dbf::Table*> open;
+    for (TMOR_Apollo* handle : tables) {
+        if (!handle->Table || !handle->Table->isOpen())
+            continue;
+        handle->Table->setPassword(tablePassword());
+        if (handle->KeepDecrypted)
+            handle->Table->decrypt();
+        else
+            handle->Table->encrypt();
+        open.push_back(handle->Table.get());
+    }
+    transaction.commit(open, files);
 }
 
 std::size_t DeleteAllButNewest(dbf::Table& t, std::size_t keep, const std::function<bool(const dbf::Table&)>& counts) {

@@ -6,10 +6,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
 using dbf::EngineError;
+
+namespace dbf {
+struct FileChange;
+class Transaction;
+} // namespace dbf
 
 // The table handle through which every operation opens, edits, packs and closes a table. One handle per
 // use, a local of the calling operation. Changes reach the file only through TableClose: a handle destroyed
@@ -39,6 +45,10 @@ void TableOpen(TMOR_Apollo& handle);
 void TableClose(TMOR_Apollo& handle);
 // Removes the rows marked deleted; the handle keeps its table for the following TableClose.
 void TablePack(TMOR_Apollo& handle);
+// Writes the open tables and the files in `transaction` (as TableClose writes a table): all of them or none.
+// The transaction of the tables' folder is taken before the first table is opened.
+void CommitTables(dbf::Transaction& transaction, const std::vector<TMOR_Apollo*>& tables,
+                  const std::vector<dbf::FileChange>& files = {});
 // Walks the open table from its last row back to its first and marks deleted each row `counts` accepts beyond
 // the first `keep` it meets, so that the newest `keep` of them stay (rows are appended in time order). Returns
 // how many it deleted.

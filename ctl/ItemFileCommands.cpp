@@ -8,11 +8,11 @@
 #include "editor/ItemFileUtilities.h"
 #include "editor/ItemSave.h"
 #include "editor/RequiredFiles.h"
-#include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "engine/ItemCommands.h"
 #include "store/ItemDraft.h"
 #include "store/RecordNumbering.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 #include "utilities/ItemUtilities.h"
 

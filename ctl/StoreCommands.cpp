@@ -2,11 +2,11 @@
 #include "CtlFrame.h"
 #include "CtlLogin.h"
 #include "InstanceChannel.h"
-#include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "store/AppSettings.h"
 #include "store/ItemText.h"
 #include "store/MORKelvaneDBTools.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 

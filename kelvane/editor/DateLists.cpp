@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
-#include "store/ItemRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,14 +43,6 @@ long dayNumber(TDateTime value) {
 }
 
 } // namespace
-
-void DeleteExcludedDatesForItem(std::int32_t recNo) {
-    deleteItemRows(DatesToExcludeForRecNoPath(), recNo, true);
-}
-
-void DeleteCustomRunDatesForItem(std::int32_t recNo) {
-    deleteItemRows(DatesToIncludeForRecNoPath(), recNo, true);
-}
 
 void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates) {
     loadDates(DatesToExcludeForRecNoPath(), "EXCLUDE_DT", recNo, dates);

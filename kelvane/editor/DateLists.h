@@ -21,9 +21,6 @@ constexpr TDateTime kNoCustomDate = 2958465.0;
 // The run-time array: filled from the front, the places after the last date 0.
 using TDatesArray = std::array<TDateTime, kMaxDateEntries>;
 
-void DeleteExcludedDatesForItem(std::int32_t recNo);
-void DeleteCustomRunDatesForItem(std::int32_t recNo);
-
 // Sets all 730 values to 0, then copies the item's dates in table order.
 void LoadExcludedDates(std::int32_t recNo, TDatesArray& dates);
 void LoadCustomRunDates(std::int32_t recNo, TDatesArray& dates);

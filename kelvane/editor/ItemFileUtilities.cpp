@@ -6,8 +6,8 @@
 #include "TableLayouts.h"
 #include "Words.h"
 #include "dbf/FileIo.h"
+#include "store/ItemRows.h"
 #include "store/ItemText.h"
-#include "utilities/ItemUtilities.h"
 #include "utilities/PopupMessage.h"
 #include "utilities/UtilityRows.h"
 

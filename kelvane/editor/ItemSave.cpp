@@ -7,9 +7,6 @@
 #include "TableLayouts.h"
 #include "Words.h"
 #include "dbf/Transaction.h"
-#include "editor/DateLists.h"
-#include "editor/RequiredFiles.h"
-#include "editor/RestartSettings.h"
 #include "engine/DateTimeRoutines.h"
 #include "logs/OperationLog.h"
 #include "store/ItemDraft.h"
@@ -446,16 +443,9 @@ void AbandonNewItem(EditorMode mode, bool saveAttempted, std::int32_t recNo) {
             clean = false;
         }
     };
-    quietly([&] { DeleteRequiredFilesAND(recNo); });
-    quietly([&] { DeleteRequiredFilesOR(recNo); });
-    quietly([&] { DeleteFilesToPrint(recNo); });
-    quietly([&] { DeleteFilesToMonitor(recNo); });
+    for (const std::string& table : ItemSideTablePaths())
+        quietly([&] { deleteItemRows(table, recNo, true); });
     quietly([&] { DeleteMessageFile(recNo); });
-    quietly([&] { DeleteSystemParametersOfItem(recNo); });
-    quietly([&] { DeleteAppsToClose(recNo); });
-    quietly([&] { DeleteExcludedDatesForItem(recNo); });
-    quietly([&] { DeleteCustomRunDatesForItem(recNo); });
-    quietly([&] { DeleteSimpleRunList(recNo); });
     quietly([&] { DeleteEmailDefinitionFiles(recNo); });
     quietly([&] {
         if (!deleteFileIfExists(RestartMarkerPath(recNo)))

@@ -8,19 +8,10 @@
 #include "dbf/Transaction.h"
 #include "logs/OperationLog.h"
 #include "store/ItemDraft.h"
-#include "store/ItemRows.h"
 
 #include <filesystem>
 
 namespace kelvane {
-
-void DeleteRequiredFilesAND(std::int32_t recNo) {
-    deleteItemRows(ReqFilesExistAndPath(), recNo, true);
-}
-
-void DeleteRequiredFilesOR(std::int32_t recNo) {
-    deleteItemRows(ReqFilesExistORPath(), recNo, true);
-}
 
 namespace {
 

@@ -10,17 +10,8 @@
 
 namespace kelvane {
 
-// Unit RestartSettings: the restart marker InfiniteRestarts/<recno>_ContinueRestarts.cont, whose presence
-// lets a restarting item go on.
-std::string RestartMarkerPath(std::int32_t recNo);
-void CreateRestartMarker(std::int32_t recNo);
-bool RestartMarkerExists(std::int32_t recNo, std::string* path = nullptr);
-// Deletes the marker; once it is gone, clears RSTART_EX, INFINSTART, RESTARTS and DELAYSECS of the item's
-// row (failures there go to the operation log) and returns true. False when there was no marker or it
-// could not be deleted.
-bool EndRestarts(std::int32_t recNo);
-
-// The "Restart Settings" dialog without its controls.
+// Unit RestartSettings: the "Restart Settings" dialog without its controls. It keeps the restart marker
+// (store/RestartMarker.h) in step with the choice.
 enum class RestartChoice { DoNotRestart = 1, SpecifiedNumber = 2, Unlimited = 3 };
 
 struct RestartValues {

@@ -9,7 +9,6 @@
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 #include "store/SchedItemInfo.h"
-#include "utilities/ItemUtilities.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,11 +1,8 @@
 #include "ItemDraft.h"
 
 #include "AppPaths.h"
-#include "AppSecrets.h"
 #include "MORApolloHelpers.h"
 #include "dbf/Transaction.h"
-#include "editor/RestartSettings.h"
-#include "utilities/ItemUtilities.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,18 +53,6 @@ std::size_t RemoveOrphanedDrafts() {
 
 std::string ItemTablesFolder() {
     return fs::path(ScheduleTablePath()).parent_path().string();
-}
-
-std::vector<std::string> ItemSideTablePaths() {
-    return {ReqFilesExistAndPath(),
-            ReqFilesExistORPath(),
-            DatesToExcludeForRecNoPath(),
-            DatesToIncludeForRecNoPath(),
-            FilesToMonitorPath(),
-            FilesToPrintPath(),
-            AppsToClosePath(),
-            SimplePrgmRunListPath(),
-            MORParmDTPath()};
 }
 
 ItemDraft::ItemDraft(std::int32_t recNo, bool newItem) : m_recNo(recNo), m_newItem(newItem) {
@@ -202,22 +187,6 @@ void PrepareSideTables(std::int32_t recNo, const ItemDraft* draft, const std::ve
             change.content = std::move(bytes);
         files.push_back(std::move(change));
     }
-}
-
-void CommitTables(dbf::Transaction& transaction, const std::vector<TMOR_Apollo*>& tables,
-                  const std::vector<dbf::FileChange>& files) {
-    std::vector<dbf::Table*> open;
-    for (TMOR_Apollo* handle : tables) {
-        if (!handle->Table || !handle->Table->isOpen())
-            continue;
-        handle->Table->setPassword(tablePassword());
-        if (handle->KeepDecrypted)
-            handle->Table->decrypt();
-        else
-            handle->Table->encrypt();
-        open.push_back(handle->Table.get());
-    }
-    transaction.commit(open, files);
 }
 
 } // namespace kelvane

@@ -84,18 +84,11 @@ template <class Call> auto InItemDraft(std::int32_t recNo, Call call) {
 // (a transaction is taken in the folder of the tables it writes).
 std::string ItemTablesFolder();
 
-// The side tables of an item, in the order their locks are taken after the schedule table's.
-std::vector<std::string> ItemSideTablePaths();
-
 // Part of the save of item `recNo`: opens the real side tables that change (in ItemSideTablePaths order) and
 // leaves them open in `opened` for CommitTables: those named in `drop` lose the item's rows; with a draft,
 // every other table the draft changed gets the copy's rows instead of the item's. The files the draft
 // changed are added to `files`. Nothing is written here. Throws the table engine's error.
 void PrepareSideTables(std::int32_t recNo, const ItemDraft* draft, const std::vector<std::string>& drop,
                        std::vector<std::unique_ptr<TMOR_Apollo>>& opened, std::vector<dbf::FileChange>& files);
-// Writes the open tables and the files in `transaction` (as TableClose writes a table): all of them or none.
-// The transaction of the database folder is taken before the first table is opened.
-void CommitTables(dbf::Transaction& transaction, const std::vector<TMOR_Apollo*>& tables,
-                  const std::vector<dbf::FileChange>& files = {});
 
 } // namespace kelvane

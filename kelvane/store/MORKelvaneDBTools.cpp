@@ -3,32 +3,17 @@
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
 #include "dbf/Transaction.h"
-#include "editor/RestartSettings.h"
-#include "logs/OperationLog.h"
-#include "store/ItemDraft.h"
 #include "store/RecordNumbering.h"
-#include "store/SchedItemInfo.h"
-#include "utilities/ItemUtilities.h"
-
-#include <filesystem>
 
 namespace kelvane {
 
-namespace fs = std::filesystem;
-
 const std::vector<std::string>& duplicatedTables() {
     // In the order of the item tables' locks (the schedule table first).
-    static const std::vector<std::string> tables = {"ScheduleTable.dbf",
-                                                    "RunLogs1.dbf",
-                                                    "ReqFilesExistAnd.dbf",
-                                                    "ReqFilesExistOR.dbf",
-                                                    "DatesToExcludeForRecNo.dbf",
-                                                    "DatesToIncludeForRecNo.dbf",
-                                                    "FilesToMonitor.dbf",
-                                                    "FilesToPrint.dbf",
-                                                    "AppsToClose.dbf",
-                                                    "SimplePrgmRunList.dbf",
-                                                    "MORParmDT.dbf"};
+    static const std::vector<std::string> tables = [] {
+        std::vector<std::string> all = {"ScheduleTable.dbf", "RunLogs1.dbf"};
+        all.insert(all.end(), itemSideTables().begin(), itemSideTables().end());
+        return all;
+    }();
     return tables;
 }
 

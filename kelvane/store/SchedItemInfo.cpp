@@ -2,19 +2,14 @@
 
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
-#include "editor/DateLists.h"
-#include "editor/RequiredFiles.h"
-#include "editor/RestartSettings.h"
 #include "logs/OperationLog.h"
 #include "logs/RunLogReport1.h"
 #include "store/ItemRows.h"
-#include "utilities/ItemUtilities.h"
+#include "store/RestartMarker.h"
 
 #include <functional>
 
 namespace kelvane {
-
-namespace {} // namespace
 
 namespace {
 
@@ -108,7 +103,11 @@ bool SchedItemCountPreConditionRun(TSchedRecord& record) {
     return true;
 }
 
-void SchedItemUpdateForLaunch(const TSchedRecord& record) {
+namespace {
+
+// Changes the item's row in edit state; failures go to the operation log: "^DB Setup^" when the table cannot
+// be opened, `step` when the change or the close fails.
+void updateRowLogged(std::int32_t recNo, const char* step, const std::function<void(dbf::Table&)>& change) {
     constexpr const char* procedure = "SchedItemInfo^SchedItemUpdateForLaunch";
     TMOR_Apollo handle(ScheduleTablePath());
     try {
@@ -119,15 +118,31 @@ void SchedItemUpdateForLaunch(const TSchedRecord& record) {
     }
     try {
         auto& t = handle.table();
-        if (SeekItemRow(t, record.REC_NO)) {
+        if (SeekItemRow(t, recNo)) {
             t.edit();
-            t.replaceInteger("TTLPRERUN", record.TTLPRERUN);
+            change(t);
             t.commit();
         }
         TableClose(handle);
     } catch (const std::exception& e) {
-        WriteOperationLog(procedure, "^Updating total run count^", e);
+        WriteOperationLog(procedure, step, e);
     }
+}
+
+} // namespace
+
+void SchedItemUpdateForLaunch(const TSchedRecord& record) {
+    updateRowLogged(record.REC_NO, "^Updating total run count^",
+                    [&](dbf::Table& t) { t.replaceInteger("TTLPRERUN", record.TTLPRERUN); });
+}
+
+void SchedItemClearRestarts(std::int32_t recNo) {
+    updateRowLogged(recNo, "^Updating inifinite restarts in table to false^", [](dbf::Table& t) {
+        t.replaceLogical("RSTART_EX", false);
+        t.replaceLogical("INFINSTART", false);
+        t.replaceInteger("RESTARTS", 0);
+        t.replaceInteger("DELAYSECS", 0);
+    });
 }
 
 void DeleteEmailDefinitionFiles(std::int32_t recNo) {

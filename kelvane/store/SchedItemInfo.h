@@ -30,6 +30,9 @@ bool SchedItemSetActive(std::int32_t recNo, bool active);
 bool SchedItemCountPreConditionRun(TSchedRecord& record);
 // Writes the record's TTLPRERUN into its row; failures go to the operation log.
 void SchedItemUpdateForLaunch(const TSchedRecord& record);
+// Clears RSTART_EX, INFINSTART, RESTARTS and DELAYSECS of the item's row, as the end of its restarts does;
+// failures go to the operation log under SchedItemUpdateForLaunch's name.
+void SchedItemClearRestarts(std::int32_t recNo);
 // Deletes the item and, in this order, its avoided-runs rows, required-file lists, files to print, system
 // parameters, applications to close, date lists, restart marker, pop-up message, execution log, simple run
 // list and e-mail definition files. Its files-to-monitor rows stay. When the item's own row cannot be

@@ -1,10 +1,5 @@
 #include "ItemUtilities.h"
 
-#include "AppPaths.h"
-#include "PathOverlay.h"
-#include "RunFiles.h"
-#include "store/ItemRows.h"
-
 namespace kelvane {
 
 namespace {
@@ -63,34 +58,6 @@ bool IsPredefinedCommand(const std::string& command) {
         if (command == c)
             return true;
     return false;
-}
-
-std::string MessageFilePath(std::int32_t recNo) {
-    return overlaid(runfiles::messageFile(AppDir(), recNo));
-}
-
-void DeleteMessageFile(std::int32_t recNo) {
-    deleteFileIfExists(MessageFilePath(recNo));
-}
-
-void DeleteFilesToPrint(std::int32_t recNo) {
-    deleteItemRows(FilesToPrintPath(), recNo, true);
-}
-
-void DeleteFilesToMonitor(std::int32_t recNo) {
-    deleteItemRows(FilesToMonitorPath(), recNo, true);
-}
-
-void DeleteAppsToClose(std::int32_t recNo) {
-    deleteItemRows(AppsToClosePath(), recNo, true);
-}
-
-void DeleteSimpleRunList(std::int32_t recNo) {
-    deleteItemRows(SimplePrgmRunListPath(), recNo, true);
-}
-
-void DeleteSystemParametersOfItem(std::int32_t recNo) {
-    deleteItemRows(MORParmDTPath(), recNo, true);
 }
 
 } // namespace kelvane

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 
 namespace kelvane {
 
-// The kelvane side of the built-in utilities: where each keeps an item's definition, and its removal (used
-// when an item is deleted, when a new item is abandoned, and when a save drops a utility the item no longer
-// uses).
+// The kelvane side of the built-in utilities: their command texts and the picker's entries. An item's
+// definitions of them are deleted with the item by store/ItemRows.h.
 
 // The command texts of the built-in utilities (the pre-defined commands), compared exactly: the eight of the
 // picker and three that the item editor accepts but nothing runs.
@@ -29,19 +27,5 @@ struct PredefinedUtility {
 std::span<const PredefinedUtility> PickerUtilities();
 // The picker's utility whose command text is exactly `command`, or nullptr (also for the three never offered).
 const PredefinedUtility* FindPickerUtility(const std::string& command);
-
-// Pop-up messages: UserMsgFiles/<recno>.rtf.
-std::string MessageFilePath(std::int32_t recNo);
-void DeleteMessageFile(std::int32_t recNo);
-// Files to print (FilesToPrint.dbf).
-void DeleteFilesToPrint(std::int32_t recNo);
-// Files to monitor (FilesToMonitor.dbf).
-void DeleteFilesToMonitor(std::int32_t recNo);
-// Applications to close (AppsToClose.dbf).
-void DeleteAppsToClose(std::int32_t recNo);
-// Simple list of programs to run (SimplePrgmRunList.dbf).
-void DeleteSimpleRunList(std::int32_t recNo);
-// System parameters (MORParmDT.dbf).
-void DeleteSystemParametersOfItem(std::int32_t recNo);
 
 } // namespace kelvane

@@ -1,7 +1,7 @@
 #include "PopupMessage.h"
 
+#include "AppPaths.h"
 #include "dbf/FileIo.h"
-#include "utilities/ItemUtilities.h"
 
 #include <cstdio>
 #include <stdexcept>

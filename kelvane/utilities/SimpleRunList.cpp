@@ -4,6 +4,7 @@
 #include "CommandPath.h"
 #include "IniFile.h"
 #include "MOR002.h"
+#include "MORApolloHelpers.h"
 #include "TableLayouts.h"
 #include "Words.h"
 #include "dbf/Transaction.h"

@@ -1,15 +1,14 @@
 // kelvanectl add, edit and export.
 #include "AppFixture.h"
 #include "AppPaths.h"
-#include "Processes.h"
 #include "CtlFrame.h"
 #include "IniFile.h"
+#include "Processes.h"
 #include "dbf/DbfTable.h"
 #include "editor/RequiredFiles.h"
-#include "editor/RestartSettings.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserMaintenance.h"
-#include "utilities/ItemUtilities.h"
 
 #include <cstdlib>
 #include <sstream>

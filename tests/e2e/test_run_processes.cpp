@@ -7,7 +7,7 @@
 #include "Processes.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
-#include "editor/RestartSettings.h"
+#include "store/RestartMarker.h"
 
 #include <algorithm>
 #include <chrono>

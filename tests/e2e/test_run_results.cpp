@@ -10,8 +10,8 @@
 #include "RunFiles.h"
 #include "RunStops.h"
 #include "RuntimeDir.h"
-#include "editor/RestartSettings.h"
 #include "store/AppSettings.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 
 #include <filesystem>

@@ -10,15 +10,14 @@
 #include "editor/DateListBuilder.h"
 #include "editor/ItemSave.h"
 #include "editor/RequiredFiles.h"
-#include "editor/RestartSettings.h"
 #include "editor/ui/ItemEditor.h"
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 #include "utilities/FilesToMonitor.h"
-#include "utilities/ItemUtilities.h"
 
 #include <QLabel>
 #include <QListView>

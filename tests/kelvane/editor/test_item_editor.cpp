@@ -17,7 +17,6 @@
 #include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
-#include "utilities/ItemUtilities.h"
 
 #include <QAction>
 #include <QApplication>

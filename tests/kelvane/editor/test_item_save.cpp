@@ -6,7 +6,6 @@
 #include "editor/ItemSave.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
-#include "utilities/ItemUtilities.h"
 
 #include <filesystem>
 #include <functional>

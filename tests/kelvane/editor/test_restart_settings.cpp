@@ -2,6 +2,7 @@
 // the item's row.
 #include "AppFixture.h"
 #include "editor/RestartSettings.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 
 #include <optional>

@@ -10,11 +10,11 @@
 #include "ScheduleRows.h"
 #include "TestSupport.h"
 #include "WindowShots.h"
-#include "editor/RestartSettings.h"
 #include "engine/ItemCommands.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/MessageBoxes.h"
 #include "store/AppSettings.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
 #include "users/UserRights.h"
 

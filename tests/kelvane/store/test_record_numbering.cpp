@@ -1,13 +1,12 @@
 // Record numbers of new items, and duplication of an item.
 #include "AppFixture.h"
 #include "AppPaths.h"
-#include "Processes.h"
 #include "MORApolloHelpers.h"
+#include "Processes.h"
 #include "dbf/TableCipher.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/RecordNumbering.h"
 #include "store/SchedItemInfo.h"
-#include "utilities/ItemUtilities.h"
 
 #include <filesystem>
 

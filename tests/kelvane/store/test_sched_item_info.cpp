@@ -2,10 +2,9 @@
 #include "AppFixture.h"
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
-#include "editor/RestartSettings.h"
 #include "logs/RunLogReport1.h"
+#include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
-#include "utilities/ItemUtilities.h"
 
 #include <filesystem>
 

@@ -11,7 +11,6 @@
 #include "utilities/FilesToMonitor.h"
 #include "utilities/FilesToPrint.h"
 #include "utilities/GridRows.h"
-#include "utilities/ItemUtilities.h"
 #include "utilities/PopupMessage.h"
 #include "utilities/SimpleRunList.h"
 #include "utilities/SystemParameters.h"
