@@ -11,13 +11,7 @@
 namespace kelvane {
 
 // Unit FilesThatMustExist: the item's lists of files that must all exist (AND) and of which one must exist (OR),
-// deleted with the item by store/ItemRows.h.
-// True when every path of the item's AND list is an existing file (no list passes); `missing` receives the
-// last missing path and `found` the paths that exist. Table failures go to the operation log and give false.
-// Nothing is deleted here: a run deletes the files it was told to only once it really starts.
-bool FilesMustExistANDFound(std::int32_t recNo, std::string& missing, std::vector<std::string>* found = nullptr);
-// True when at least one path of the OR list is an existing file (no list fails); `found` receives them all.
-bool FilesMustExistORFound(std::int32_t recNo, std::vector<std::string>* found = nullptr);
+// tested at launch by engine/LaunchChecks.h and deleted with the item by store/ItemRows.h.
 
 // The editor's grid has 256 cells, of which 255 are used.
 constexpr std::size_t kMaxRequiredFiles = 255;

@@ -3,6 +3,7 @@
 #include "FileInfo.h"
 #include "store/SchedRecord.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct LaunchCheckReport {
     std::string version, account, computer;
     TDateTime attempt = 0;
 };
+
+// The item's lists of files that must exist (kept by editor/RequiredFiles.h), as the launch tests them.
+// True when every path of the item's AND list is an existing file (no list passes); `missing` receives the
+// last missing path and `found` the paths that exist. Table failures go to the operation log and give false.
+// Nothing is deleted here: a run deletes the files it was told to only once it really starts.
+bool FilesMustExistANDFound(std::int32_t recNo, std::string& missing, std::vector<std::string>* found = nullptr);
+// True when at least one path of the OR list is an existing file (no list fails); `found` receives them all.
+bool FilesMustExistORFound(std::int32_t recNo, std::vector<std::string>* found = nullptr);
 
 // The checks before a run: command and working folder, the AND and OR lists of required files, free disk
 // space, and the count of runs made while pre-conditions exist (updated in `record` and its row). A failed

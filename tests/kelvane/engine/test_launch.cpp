@@ -6,8 +6,8 @@
 #include "Processes.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
-#include "editor/RequiredFiles.h"
 #include "engine/ApplicationInfo.h"
+#include "engine/LaunchChecks.h"
 #include "logs/RunLogReport1.h"
 #include "store/SchedItemInfo.h"
 
