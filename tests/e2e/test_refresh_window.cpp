@@ -32,14 +32,14 @@ private slots:
         QVERIFY(channel.acquire());
         ui::MainWindow window(CommandLine{app, false, false}, &channel);
         QVERIFY(window.startup());
-        QCOMPARE(window.scheduleList().count(), 0);
+        QCOMPARE(window.scheduleWidget().scheduleList().count(), 0);
 
         test::writeText(dir.file("item.ini"), "[ITEM]\nTITLE=Added from the command line\nCOMMAND=/bin/true\n"
                                               "O_DAY_TM=23:59\n");
         test::Child ctl = test::spawn({app + "/kelvanectl", "--user", "Administrator", "add", dir.file("item.ini")},
                                       {"XDG_RUNTIME_DIR=" + dir.path()});
         QCOMPARE(ctl.wait(10000), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(window.scheduleList().count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.scheduleWidget().scheduleList().count(), 1, 1000);
         auto* grid = window.findChild<QTableView*>(QStringLiteral("ScheduleGrid"));
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("Added from the command line"));
         QVERIFY(grid->model()->index(0, 2).data().toString().endsWith(QStringLiteral("11:59 pm")));

@@ -165,7 +165,7 @@ private slots:
     void theEditorsExcludeButtonAndTheMainWindowsBrowse() {
         auto window = test::startMainWindow(m_dir->file("app"), true);
         QVERIFY(window);
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         whileOpen(
             [&](QDialog& editor) {
                 clickTab(editor, QStringLiteral("Scheduled Times"));
@@ -195,7 +195,7 @@ private slots:
                                 {EncodeDateTime({kWholeMonthYear, 7, 1, 12, 0, 0, 0}), ""}},
                                false));
         window->handleMessage(QStringLiteral("2028"));
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         whileOpen(
             [&](QDialog& browse) {
                 auto* grid = browse.findChild<QTableWidget*>();
@@ -210,7 +210,7 @@ private slots:
     void theCustomDatesIndicatorFollowsTheSavedList() {
         auto window = test::startMainWindow(m_dir->file("app"), true);
         QVERIFY(window);
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         whileOpen(
             [&](QDialog& editor) {
                 auto* tabs = child<QTabWidget>(editor, "Tabs");

@@ -78,7 +78,7 @@ class TestEditorTransaction : public QObject {
         QVERIFY(RestartMarkerExists(1));
     }
     void inEditorOf(MainWindow& window, const std::function<void(ItemEditor&)>& steps) {
-        window.selectEntry(1);
+        window.scheduleWidget().selectEntry(1);
         QVERIFY(test::whileModal(
             [&](QDialog& dialog) {
                 auto* editor = qobject_cast<ItemEditor*>(&dialog);

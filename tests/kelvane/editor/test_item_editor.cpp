@@ -147,7 +147,7 @@ private slots:
             },
             [&] { clickTool(*window, "ToolAdd"); });
         QVERIFY(MessageBoxes::shown().isEmpty()); // nothing typed: no question on cancel
-        QCOMPARE(window->scheduleList().count(), 0);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 0);
     }
 
     void newItemsOfEveryKindOfScheduleAreSavedAsTyped() {
@@ -236,7 +236,7 @@ private slots:
             QCOMPARE(r.AUTHOR, std::string(kAdministrator));
             QCOMPARE(r.REV_NO, 1);
             c.check(r);
-            QVERIFY(window->scheduleList().FindListEntry(recNo) > 0);
+            QVERIFY(window->scheduleWidget().scheduleList().FindListEntry(recNo) > 0);
         }
         // What the editor saved is what kelvanectl saves for the same values.
         test::writeText(m_dir->file("daily.ini"), "[ITEM]\nTITLE=Type 1\nCOMMAND=/bin/true\nTYP_SC=1\n"
@@ -556,7 +556,7 @@ private slots:
         SchedItemGet(1, saved);
         QCOMPARE(saved.TITLE, std::string("Nightly backup (old)"));
         QCOMPARE(saved.REV_NO, r.REV_NO + 1);
-        QCOMPARE(window->scheduleList().entry(1).title, std::string("Nightly backup (old)"));
+        QCOMPARE(window->scheduleWidget().scheduleList().entry(1).title, std::string("Nightly backup (old)"));
     }
 
     void anIntervalOfFourWeekMonthsKeepsItsUnit() {
@@ -570,7 +570,7 @@ private slots:
         test::insertScheduleRow(r);
         auto window = shownWindow();
         QVERIFY(window);
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         inEditor(
             [&](ItemEditor& e) {
                 QTest::keyClick(child(e, "EditTaskName"), Qt::Key_End); // the title opens selected
@@ -646,7 +646,7 @@ private slots:
         CurrentUser() = TCurrentUser{"ann", "", {}};
         CurrentUser().rights.fill(true);
         CurrentUser().rights[LVL_OU_ED] = false;
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         inEditor(
             [&](ItemEditor& e) {
                 QCOMPARE(child<QLabel>(e, "LabelNotice")->text(),

@@ -78,7 +78,7 @@ class TestListWindow : public QObject {
     // As a user: the window on screen, a click on the row of an item, a click on a tool button.
     std::unique_ptr<MainWindow> shown() { return test::startMainWindow(m_dir->file("app"), true); }
     QTableView* grid(MainWindow& w) { return w.findChild<QTableView*>(QStringLiteral("ScheduleGrid")); }
-    int rowOf(MainWindow& w, std::int32_t recNo) { return w.scheduleList().FindListEntry(recNo) - 1; }
+    int rowOf(MainWindow& w, std::int32_t recNo) { return w.scheduleWidget().scheduleList().FindListEntry(recNo) - 1; }
     void clickItem(MainWindow& w, std::int32_t recNo) {
         QTableView* g = grid(w);
         const QRect cellRect = g->visualRect(g->model()->index(rowOf(w, recNo), 0));
@@ -128,24 +128,24 @@ private slots:
         QCOMPARE(cell(*window, 3, 2), QStringLiteral("WILL NOT RUN"));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->selectEntry(5);
+        window->scheduleWidget().selectEntry(5);
         test::saveScreenshot(*window, "main-window-list");
     }
 
     void thePanelFollowsTheSelection() {
         auto window = started();
-        window->selectEntry(0);
+        window->scheduleWidget().selectEntry(0);
         QVERIFY(!window->findChild<QAction*>(QStringLiteral("DeleteAction"))->isEnabled());
-        window->selectEntry(5);
+        window->scheduleWidget().selectEntry(5);
         QVERIFY(window->findChild<QAction*>(QStringLiteral("DeleteAction"))->isEnabled());
         QVERIFY(window->findChild<QAction*>(QStringLiteral("EndRestartsAction"))->isEnabled());
         QVERIFY(window->findChild<QAction*>(QStringLiteral("DocumentationAction"))->isEnabled());
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         QVERIFY(!window->findChild<QAction*>(QStringLiteral("EndRestartsAction"))->isEnabled());
         QVERIFY(!window->findChild<QAction*>(QStringLiteral("DocumentationAction"))->isEnabled());
 
         CurrentUser() = TCurrentUser{"bob", "", {}};
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         bool shown = false;
         for (auto* label : window->findChildren<QLabel*>())
             shown = shown || label->text() == QStringLiteral("/bin/true");
@@ -154,7 +154,7 @@ private slots:
 
     void suspendAndResume() {
         auto window = started();
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         trigger(*window, "SuspendAction");
         QCOMPARE(cell(*window, 0, 2), QStringLiteral("SUSPENDED"));
         QCOMPARE(colour(*window, 0), QColor(255, 255, 0));
@@ -168,14 +168,14 @@ private slots:
 
     void deleteAsksAndChecksRights() {
         auto window = started();
-        window->selectEntry(0);
+        window->scheduleWidget().selectEntry(0);
         trigger(*window, "DeleteAction");
         QCOMPARE(MessageBoxes::shown().size(), 0); // disabled without a selection
-        window->deleteSelected();
+        window->scheduleWidget().deleteSelected();
         QCOMPARE(MessageBoxes::shown().last(), QString::fromStdString(NoSelectionMessage(ItemCommand::Delete)));
 
         CurrentUser().rights[LVL_AI_D] = false;
-        window->selectEntry(3);
+        window->scheduleWidget().selectEntry(3);
         trigger(*window, "DeleteAction");
         QCOMPARE(MessageBoxes::shown().last(),
                  QStringLiteral("Your current access rights do not permit you to delete scheduled items you created"));
@@ -189,28 +189,28 @@ private slots:
         QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("You have requested to delete the currently "
                                                                        "selected scheduled item")));
         QVERIFY(!SchedItemExists(3));
-        QCOMPARE(window->scheduleList().count(), 4);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 4);
         QCOMPARE(cell(*window, 2, 0), QStringLiteral("Old reminder"));
     }
 
     void duplicateAndChangesMadeElsewhere() {
         auto window = started();
-        window->selectEntry(1);
+        window->scheduleWidget().selectEntry(1);
         trigger(*window, "DuplicateAction");
         QCOMPARE(MessageBoxes::shown().last(),
                  QStringLiteral(
                      "Record now duplicated.\n\nOriginal record ID number is 1\nDuplicate Record ID number is 6"));
-        QCOMPARE(window->scheduleList().count(), 6);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 6);
         TSchedRecord copy;
         SchedItemGet(6, copy);
         QCOMPARE(copy.DESC, std::string("What item 1 does"));
 
         insert(7, "Added by kelvanectl");
         window->handleMessage(QString::fromStdString(RefreshMessage(108, 7)));
-        QCOMPARE(window->scheduleList().count(), 7);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 7);
         SchedItemDelete(2);
         window->handleMessage(QString::fromStdString(DeletedMessage(2)));
-        QCOMPARE(window->scheduleList().FindListEntry(2), -1);
+        QCOMPARE(window->scheduleWidget().scheduleList().FindListEntry(2), -1);
     }
 
     void thePanelAndTheCommandsFollowTheClickedRow() {
@@ -257,8 +257,8 @@ private slots:
         QVERIFY(!SchedItemExists(3));
         for (std::int32_t kept : {2, 4, 5, 6})
             QVERIFY(SchedItemExists(kept));
-        QCOMPARE(window->scheduleList().FindListEntry(3), -1);
-        QCOMPARE(window->scheduleList().count(), 4);
+        QCOMPARE(window->scheduleWidget().scheduleList().FindListEntry(3), -1);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 4);
     }
 
     void endRestartsActsOnTheItemConfirmed() {
@@ -364,13 +364,13 @@ private slots:
         clickTool(*window, "ToolDelete");
         QCOMPARE(MessageBoxes::shown().size(), 3); // the question, then one message
         QVERIFY(MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be deleted: ")));
-        QCOMPARE(window->scheduleList().count(), 5);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 5);
         QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup")); // the row stays where it was
 
         clickTool(*window, "ToolDup");
         QVERIFY(
             MessageBoxes::shown().last().startsWith(QStringLiteral("The scheduled item could not be duplicated: ")));
-        QCOMPARE(window->scheduleList().count(), 5);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 5);
         holder.kill();
         holder.waitForFinished();
         qunsetenv("KELVANE_LOCK_TIMEOUT_MS");
@@ -396,14 +396,14 @@ private slots:
             insert(n, "Item " + std::to_string(n));
         auto window = shown();
         QVERIFY(window);
-        QCOMPARE(window->scheduleList().count(), ScheduleList::kMaxItems);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), ScheduleList::kMaxItems);
         QVERIFY(!window->findChild<QWidget*>(QStringLiteral("WarningPanel"))->isVisible());
         clickItem(*window, 1);
         clickTool(*window, "ToolDup");
         QVERIFY(SchedItemExists(ScheduleList::kMaxItems + 1));
-        QCOMPARE(window->scheduleList().count(), ScheduleList::kMaxItems);
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), ScheduleList::kMaxItems);
         // The first items by the order stay.
-        QCOMPARE(window->scheduleList().entry(ScheduleList::kMaxItems).recNo, ScheduleList::kMaxItems);
+        QCOMPARE(window->scheduleWidget().scheduleList().entry(ScheduleList::kMaxItems).recNo, ScheduleList::kMaxItems);
         QVERIFY(window->findChild<QWidget*>(QStringLiteral("WarningPanel"))->isVisible());
         QVERIFY(window->findChild<QLabel*>(QStringLiteral("WarningText"))
                     ->text()
@@ -415,14 +415,14 @@ private slots:
                                          "SUSPENDED POSITION=7\r\nRUN OPEN BY USER POSITION=-1\r\n");
         auto window = shown();
         QVERIFY(window);
-        QCOMPARE(window->scheduleList().sort, SortSettings{});
-        QCOMPARE(window->scheduleList().count(), 5);
+        QCOMPARE(window->scheduleWidget().scheduleList().sort, SortSettings{});
+        QCOMPARE(window->scheduleWidget().scheduleList().count(), 5);
         QCOMPARE(cell(*window, 0, 0), QStringLiteral("Nightly backup"));
     }
 
     void endRestarts() {
         auto window = started();
-        window->selectEntry(5);
+        window->scheduleWidget().selectEntry(5);
         trigger(*window, "EndRestartsAction");
         QCOMPARE(MessageBoxes::shown().last(), QString::fromLatin1(kRestartsNotEnded));
         CreateRestartMarker(5);

@@ -66,8 +66,8 @@ class TestSettingsWindows : public QObject {
     }
     QStringList titles(MainWindow& w) {
         QStringList list;
-        for (int i = 1; i <= w.scheduleList().count(); ++i)
-            list << QString::fromStdString(w.scheduleList().entry(i).title);
+        for (int i = 1; i <= w.scheduleWidget().scheduleList().count(); ++i)
+            list << QString::fromStdString(w.scheduleWidget().scheduleList().entry(i).title);
         return list;
     }
 
@@ -216,8 +216,8 @@ private slots:
 
         const std::string config = ConfigIniPath();
         const std::string before = test::readText(config);
-        SortOptionsDialog dialog(window->scheduleList().sort,
-                                 [&](const SortSettings& s) { window->applySortSettings(s); });
+        SortOptionsDialog dialog(window->scheduleWidget().scheduleList().sort,
+                                 [&](const SortSettings& s) { window->scheduleWidget().applySortSettings(s); });
         dialog.show();
         QVERIFY(dialog.findChild<QRadioButton*>("order1")->isChecked());
         dialog.findChild<QPushButton*>("apply")->click();

@@ -9,6 +9,7 @@
 #include "TableLayouts.h"
 #include "logs/OperationRecords.h"
 #include "shell/CommandLine.h"
+#include "shell/CommandStates.h"
 #include "shell/ShellRules.h"
 #include "shell/StartupChecks.h"
 
@@ -122,6 +123,37 @@ TEST_F(ShellLogicTest, CloseRequests) {
     EXPECT_EQ(ServiceCaption("Kelvane  --  Desktop  --  Job"), "Kelvane  **  Desktop  **  Job");
     EXPECT_EQ(MainCaption(false).rfind("Kelvane  --  ", 0), 0u);
     EXPECT_EQ(MainCaption(true).rfind("Kelvane  **  ", 0), 0u);
+}
+
+TEST(CommandStatesTest, FollowTheSelectionTheLockAndTheUser) {
+    SelectedItemInfo none;
+    SelectedItemInfo running;
+    running.hasItem = running.docEnabled = running.customDatesEnabled = running.endRestartsEnabled = true;
+    running.stopEnabled = true;
+    const TCurrentUser administrator{kAdministrator, "", {}};
+    const TCurrentUser bob{"bob", "", {}};
+    struct Case {
+        const char* name;
+        const SelectedItemInfo& selected;
+        bool locked;
+        const TCurrentUser& user;
+        CommandStates expected;
+    };
+    const CommandStates item{.itemCommands = true, .documentation = true, .customDates = true, .endRestarts = true};
+    CommandStates itemRunning = item;
+    itemRunning.stopRun = true;
+    CommandStates all = itemRunning;
+    all.administration = true;
+    CommandStates locked = item;
+    locked.unlocked = false;
+    const Case cases[] = {
+        {"nothing selected", none, false, administrator, {.administration = true}},
+        {"a running item", running, false, administrator, all},
+        {"locked: no stop, no menus", running, true, administrator, locked},
+        {"administration for the Administrator only", running, false, bob, itemRunning},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainCommandStates(c.selected, c.locked, c.user), c.expected) << c.name;
 }
 
 TEST_F(ShellLogicTest, RunningTimeTexts) {
