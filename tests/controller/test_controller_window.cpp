@@ -3,6 +3,7 @@
 #include "ControllerDialogs.h"
 #include "ControllerPrompts.h"
 #include "ControllerWindow.h"
+#include "ReportTextView.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
 #include "WidgetDriver.h"
@@ -282,9 +283,9 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(m_dir->file("report.pdf")));
-        FilesMonitoredChangeDialog::setPrinterForTests(&printer);
+        kelvane::ui::ReportTextView::setPrinterForTests(&printer);
         dialog.findChild<QPushButton*>("print")->click();
-        FilesMonitoredChangeDialog::setPrinterForTests(nullptr);
+        kelvane::ui::ReportTextView::setPrinterForTests(nullptr);
         QVERIFY(printer.docName().startsWith(QStringLiteral("Kelvane Notice Of Files That Have Changed.  ")));
         QVERIFY(fs::file_size(m_dir->file("report.pdf")) > 0);
     }

@@ -9,6 +9,7 @@
 #include "logs/GeneralReport.h"
 #include "logs/ui/ExportDefinitionDialog.h"
 #include "logs/ui/GeneralReportWindow.h"
+#include "logs/ui/ReportTextView.h"
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/MessageBoxes.h"
 
@@ -96,7 +97,7 @@ private slots:
     }
 
     void cleanup() {
-        GeneralReportWindow::setPrinterForTests(nullptr);
+        ReportTextView::setPrinterForTests(nullptr);
         setClock(nullptr);
         m_dir.reset();
     }
@@ -107,7 +108,7 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(q(m_dir->file("report.pdf")));
-        GeneralReportWindow::setPrinterForTests(&printer);
+        ReportTextView::setPrinterForTests(&printer);
 
         QString title, shown, copied;
         bool readOnly = false, closed = false;
