@@ -86,8 +86,8 @@ class TestControllerWindow : public QObject {
                 "\r\nSHOWOPTS=0\r\nMAXRUNTIME=0\r\nINFINIWAIT=1\r\nTRACK_SCHEDULED_ITEM=1\r\nDESC_SIZE=14\r\n");
         test::writeText(runfiles::description(m_app, 3), "NO DESCRIPTION");
     }
-    std::string jobOut() { return fs::exists(m_jobOut) ? test::readText(m_jobOut) : ""; }
-    std::string soundLog() { return fs::exists(m_soundLog) ? test::readText(m_soundLog) : ""; }
+    std::string jobOut() { return test::readTextIfAny(m_jobOut); }
+    std::string soundLog() { return test::readTextIfAny(m_soundLog); }
 
     fs::path m_startDir = fs::current_path();
 
@@ -103,8 +103,7 @@ private slots:
         m_jobOut = m_dir->file("job.out");
         m_soundLog = m_dir->file("sound.log");
         m_job = m_dir->file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"ran $(date +%s.%N)\" >> '" + m_jobOut + "'\n");
-        fs::permissions(m_job, fs::perms::owner_all);
+        test::writeScript(m_job, "echo \"ran $(date +%s.%N)\" >> '" + m_jobOut + "'");
         qputenv("KELVANE_SOUND_LOG", QByteArray::fromStdString(m_soundLog));
     }
 
