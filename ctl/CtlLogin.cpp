@@ -3,6 +3,7 @@
 #include "AppSecrets.h"
 #include "IniFile.h"
 #include "dbf/FileIo.h"
+#include "editor/EditorRules.h"
 #include "store/AppSettings.h"
 #include "store/SchedItemInfo.h"
 #include "users/Login.h"
@@ -112,6 +113,20 @@ TSchedRecord existingItem(std::int32_t recNo) {
     TSchedRecord record;
     SchedItemGet(recNo, record);
     return record;
+}
+
+TSchedRecord permittedItem(const TCurrentUser& user, std::int32_t recNo, ItemCommand command) {
+    TSchedRecord item = existingItem(recNo);
+    if (auto refusal = AccessRefusal(user, command, item.AUTHOR))
+        throw CommandError(*refusal);
+    return item;
+}
+
+TSchedRecord editableItem(const TCurrentUser& user, std::int32_t recNo) {
+    TSchedRecord item = permittedItem(user, recNo, ItemCommand::ViewEdit);
+    if (!MayEditItem(user, false, item.AUTHOR))
+        throw CommandError(kViewOnlyNotice);
+    return item;
 }
 
 const TCurrentUser& administrator(Context& ctx) {

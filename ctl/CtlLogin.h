@@ -14,6 +14,10 @@ const TCurrentUser& administrator(Context& ctx);
 
 // The item with this record number; CommandError when there is none.
 TSchedRecord existingItem(std::int32_t recNo);
+// The item when `user` may do `command` with it; CommandError with the refusal the windows give otherwise.
+TSchedRecord permittedItem(const TCurrentUser& user, std::int32_t recNo, ItemCommand command);
+// The item when `user` may also change it; CommandError with the item editor's view-only notice otherwise.
+TSchedRecord editableItem(const TCurrentUser& user, std::int32_t recNo);
 
 // A password read from a file (its first line), from an environment variable, or from the terminal without
 // echo. Empty optional when none of them is available.

@@ -14,8 +14,6 @@ namespace kelvane::ctl {
 
 namespace {
 
-const char* kViewOnly = "Your Access Rights Only Permit Viewing Of This Scheduled Item";
-
 // Takes --include (and --desc TEXT when allowed) out of the arguments.
 DateListKind takeKind(std::vector<std::string>& args) {
     auto it = std::find(args.begin(), args.end(), "--include");
@@ -44,21 +42,6 @@ std::int32_t parseListId(const std::string& text) {
     }
 }
 
-TSchedRecord viewableItem(Context& ctx, std::int32_t recNo) {
-    const TCurrentUser& user = loggedInUser(ctx);
-    TSchedRecord item = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, item.AUTHOR))
-        throw CommandError(*refusal);
-    return item;
-}
-
-TSchedRecord editableItem(Context& ctx, std::int32_t recNo) {
-    TSchedRecord item = viewableItem(ctx, recNo);
-    if (!MayEditItem(loggedInUser(ctx), false, item.AUTHOR))
-        throw CommandError(kViewOnly);
-    return item;
-}
-
 void printEntries(Context& ctx, DateListKind kind, const std::vector<DatesListRec>& entries) {
     for (const DatesListRec& e : entries)
         ctx.out << tabField(DateEntryText(kind, e.date)) << "\t" << tabField(e.description) << "\n";
@@ -74,7 +57,7 @@ int datesCommand(const Command& self, Context& ctx, const std::vector<std::strin
     const DateListKind kind = takeKind(args);
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    viewableItem(ctx, recNo);
+    permittedItem(loggedInUser(ctx), recNo, ItemCommand::ViewEdit);
     printEntries(ctx, kind, LoadItemDates(kind, recNo));
     return 0;
 }
@@ -109,7 +92,7 @@ int libraryCommand(const Command& self, Context& ctx, const std::vector<std::str
     }
     if (verb == "save" && args.size() == 3) {
         const std::int32_t recNo = parseRecordNumber(args[2]);
-        editableItem(ctx, recNo);
+        editableItem(loggedInUser(ctx), recNo);
         RecTitleInfo info{args[1], description.value_or(std::string()), 0};
         if (auto failed = SaveLibraryListReplacingName(kind, info, LoadItemDates(kind, recNo)))
             throw CommandError(oneLine(*failed));
@@ -119,7 +102,7 @@ int libraryCommand(const Command& self, Context& ctx, const std::vector<std::str
     if (verb == "load" && args.size() == 3) {
         const std::int32_t listId = parseListId(args[1]);
         const std::int32_t recNo = parseRecordNumber(args[2]);
-        editableItem(ctx, recNo);
+        editableItem(loggedInUser(ctx), recNo);
         const auto lists = LibraryLists(kind);
         if (std::none_of(lists.begin(), lists.end(), [&](const RecTitleInfo& i) { return i.listId == listId; }))
             throw CommandError("there is no library list with id " + std::to_string(listId));

@@ -4,6 +4,7 @@
 #include "InstanceChannel.h"
 #include "dbf/FileIo.h"
 #include "editor/DateListBuilder.h"
+#include "editor/EditorRules.h"
 #include "editor/ItemFile.h"
 #include "editor/ItemFileUtilities.h"
 #include "editor/ItemSave.h"
@@ -25,8 +26,6 @@
 namespace kelvane::ctl {
 
 namespace {
-
-const char* kViewOnly = "Your Access Rights Only Permit Viewing Of This Scheduled Item";
 
 std::string readInput(const std::string& file) {
     if (file == "-")
@@ -162,7 +161,7 @@ int addCommand(const Command& self, Context& ctx, const std::vector<std::string>
     if (auto refusal = AccessRefusal(user, ItemCommand::Add, ""))
         throw CommandError(*refusal);
     if (!MayEditItem(user, true, ""))
-        throw CommandError(kViewOnly);
+        throw CommandError(kViewOnlyNotice);
     const std::string text = readInput(args[0]);
     const ItemFileLists lists = readLists(text);
     const ItemFileUtilities utilities = readUtilities(text);
@@ -218,11 +217,7 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
     expectArgs(self, args, 2, 2);
     const std::int32_t recNo = parseRecordNumber(args[0]);
     const TCurrentUser& user = loggedInUser(ctx);
-    TSchedRecord record = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
-        throw CommandError(*refusal);
-    if (!MayEditItem(user, false, record.AUTHOR))
-        throw CommandError(kViewOnly);
+    TSchedRecord record = editableItem(user, recNo);
     const TSchedRecord loaded = record;
     const std::string text = readInput(args[1]);
     const ItemFileLists lists = readLists(text);
@@ -249,10 +244,7 @@ int editCommand(const Command& self, Context& ctx, const std::vector<std::string
 int exportCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord record = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::ViewEdit, record.AUTHOR))
-        throw CommandError(*refusal);
+    const TSchedRecord record = permittedItem(loggedInUser(ctx), recNo, ItemCommand::ViewEdit);
     // All of it or nothing.
     const std::string text =
         ItemFileText(record) + ItemFileListsText(recNo) + ItemFileUtilitiesText(recNo, record.COMMAND);

@@ -20,19 +20,10 @@ namespace kelvane::ctl {
 
 namespace {
 
-// The item, when the logged-in user may start it (and so stop it).
-TSchedRecord itemTheUserMayRun(Context& ctx, std::int32_t recNo) {
-    const TCurrentUser& user = loggedInUser(ctx);
-    TSchedRecord item = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::Test, item.AUTHOR))
-        throw CommandError(*refusal);
-    return item;
-}
-
 int runCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TSchedRecord item = itemTheUserMayRun(ctx, recNo);
+    const TSchedRecord item = permittedItem(loggedInUser(ctx), recNo, ItemCommand::Test);
     LaunchCheckReport report;
     bool running = false;
     if (!PrepareExecProfile(recNo, true, &report, &running)) {
@@ -54,8 +45,10 @@ int runCommand(const Command& self, Context& ctx, const std::vector<std::string>
 int stopCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TSchedRecord item = itemTheUserMayRun(ctx, recNo);
-    const StopRunOutcome outcome = StopItemRun(recNo, loggedInUser(ctx).userId, std::chrono::seconds(10));
+    // A user who may start an item may stop it.
+    const TCurrentUser& user = loggedInUser(ctx);
+    permittedItem(user, recNo, ItemCommand::Test);
+    const StopRunOutcome outcome = StopItemRun(recNo, user.userId, std::chrono::seconds(10));
     if (outcome.asked == 0)
         throw CommandError(StopRunMessage(recNo, outcome));
     ctx.out << StopRunMessage(recNo, outcome) << "\n";
@@ -131,10 +124,7 @@ int logsCommand(const Command& self, Context& ctx, const std::vector<std::string
     if (avoided && launch)
         throw UsageError("--avoided and --output do not go together");
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord item = existingItem(recNo);
-    if (auto refusal = AccessRefusal(user, ItemCommand::ViewLogs, item.AUTHOR))
-        throw CommandError(*refusal);
+    permittedItem(loggedInUser(ctx), recNo, ItemCommand::ViewLogs);
     if (launch)
         return printLaunchOutput(ctx, recNo, *launch);
     if (!avoided) {

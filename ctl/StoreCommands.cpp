@@ -22,17 +22,10 @@ void notifyKelvane(const Context& ctx, const std::string& line) {
     InstanceChannel::send(ctx.appDir, line);
 }
 
-void refuseUnless(const TCurrentUser& user, ItemCommand command, const TSchedRecord& item) {
-    if (auto refusal = AccessRefusal(user, command, item.AUTHOR))
-        throw CommandError(*refusal);
-}
-
 int showCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord item = existingItem(recNo);
-    refuseUnless(user, ItemCommand::ViewEdit, item);
+    const TSchedRecord item = permittedItem(loggedInUser(ctx), recNo, ItemCommand::ViewEdit);
     for (const auto& column : scheduleColumns())
         ctx.out << column.column << "=" << quoteItemValue(columnText(column, item)) << "\n";
     return 0;
@@ -41,9 +34,7 @@ int showCommand(const Command& self, Context& ctx, const std::vector<std::string
 int deleteCommand(const Command& self, Context& ctx, const std::vector<std::string>& args) {
     expectArgs(self, args, 1, 1);
     const std::int32_t recNo = parseRecordNumber(args[0]);
-    const TCurrentUser& user = loggedInUser(ctx);
-    const TSchedRecord item = existingItem(recNo);
-    refuseUnless(user, ItemCommand::Delete, item);
+    const TSchedRecord item = permittedItem(loggedInUser(ctx), recNo, ItemCommand::Delete);
     SchedItemDelete(recNo);
     notifyKelvane(ctx, DeletedMessage(recNo));
     ctx.out << "Deleted item " << recNo << " (" << item.TITLE << ")\n";

@@ -1,26 +1,19 @@
 #include "ControllerDialogs.h"
 
 #include "ControllerRun.h"
+#include "ReportTextView.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kelvane::controller::ui {
 
-namespace {
-QPrinter* g_testPrinter = nullptr;
-}
+using kelvane::ui::ReportTextView;
 
 ConfirmLaunchDialog::ConfirmLaunchDialog(const QString& title, const QString& command, const QString& description,
                                          QWidget* parent)
@@ -74,15 +67,7 @@ FilesMonitoredChangeDialog::FilesMonitoredChangeDialog(const QString& reportText
         new QLabel(QStringLiteral("1)  Press the copy button to place the information into the clipboard"), this));
     layout->addWidget(new QLabel(QStringLiteral("2)  Press the print button to print the information."), this));
 
-    m_text = new QTextEdit(this);
-    m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QTextEdit::NoWrap);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    m_text->setFont(font);
-    m_text->setPlainText(reportText);
+    m_text = new ReportTextView(reportText, this);
     layout->addWidget(m_text);
 
     auto* buttons = new QHBoxLayout;
@@ -108,27 +93,11 @@ QString FilesMonitoredChangeDialog::reportText() const {
 }
 
 void FilesMonitoredChangeDialog::copyReport() {
-    m_text->selectAll();
-    m_text->copy();
+    m_text->copyAll();
 }
 
 void FilesMonitoredChangeDialog::printReport() {
-    const QString title = QString::fromStdString(ChangeReportPrintTitle());
-    if (g_testPrinter) {
-        g_testPrinter->setDocName(title);
-        m_text->document()->print(g_testPrinter);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print"));
-    if (dialog.exec() == QDialog::Accepted)
-        m_text->document()->print(&printer);
-}
-
-void FilesMonitoredChangeDialog::setPrinterForTests(QPrinter* printer) {
-    g_testPrinter = printer;
+    m_text->printWithDialog(QString::fromStdString(ChangeReportPrintTitle()), QStringLiteral("Print"));
 }
 
 } // namespace kelvane::controller::ui

@@ -3,8 +3,9 @@
 #include <QDialog>
 #include <QString>
 
-class QPrinter;
-class QTextEdit;
+namespace kelvane::ui {
+class ReportTextView;
+}
 
 namespace kelvane::controller::ui {
 
@@ -26,12 +27,11 @@ public:
     // Puts the whole report on the clipboard.
     void copyReport();
     // Prints the report as a job titled with the notice and the current date-time; the user chooses the
-    // printer (or a PDF file) unless a printer was set for tests.
+    // printer (or a PDF file) unless a printer was set for tests (ReportTextView::setPrinterForTests).
     void printReport();
-    static void setPrinterForTests(QPrinter* printer);
 
 private:
-    QTextEdit* m_text = nullptr;
+    kelvane::ui::ReportTextView* m_text = nullptr;
 };
 
 } // namespace kelvane::controller::ui

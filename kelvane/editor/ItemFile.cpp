@@ -133,27 +133,34 @@ namespace {
 
 // The first line that is not UTF-8 text or holds a control byte other than a tab; 0 when there is none.
 int firstBadLine(std::string_view text) {
-    int line = 1;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view l = text.substr(start, end - start);
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
+    int line = 0;
+    for (std::string_view l : ItemFileLines(text)) {
+        ++line;
         if (!isValidUtf8(l))
             return line;
         for (unsigned char c : l)
             if ((c < 0x20 && c != '\t') || c == 0x7f)
                 return line;
-        start = end + 1;
-        ++line;
     }
     return 0;
 }
 
 } // namespace
+
+std::vector<std::string_view> ItemFileLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
 
 std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& record, std::vector<std::string>* given) {
     if (const int bad = firstBadLine(text))
@@ -385,16 +392,8 @@ std::optional<std::string> ParseItemFileLists(std::string_view text, ItemFileLis
     DateListKind kind = DateListKind::Exclude;
     std::string section;
     int line = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view l = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view l : ItemFileLines(text)) {
         ++line;
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
         if (auto name = IniFile::headerOf(l)) {
             paths = nullptr;
             dates = nullptr;

@@ -20,6 +20,9 @@ namespace kelvane {
 // entry a line: YYYY-MM-DD (that day), MM-DD (every year) or MM (the whole month), custom dates followed by
 // " HH:MM", each optionally followed by a tab and a description.
 
+// The lines of an item file in order (the first is line 1), without their ends (LF or CR LF).
+std::vector<std::string_view> ItemFileLines(std::string_view text);
+
 // Applies the file's keys to `record`; the message of the first problem (naming the key and its line) when
 // the file cannot be taken as it is. `given` receives the keys in file order.
 std::optional<std::string> ApplyItemFile(std::string_view text, TSchedRecord& record,

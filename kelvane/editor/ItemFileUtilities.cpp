@@ -6,6 +6,7 @@
 #include "TableLayouts.h"
 #include "Words.h"
 #include "dbf/FileIo.h"
+#include "editor/ItemFile.h"
 #include "store/ItemRows.h"
 #include "store/ItemText.h"
 #include "utilities/PopupMessage.h"
@@ -41,16 +42,8 @@ struct Line {
 std::optional<std::string> sectionLines(std::string_view text, std::map<std::string, std::vector<Line>>& out) {
     std::string current;
     int number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view l = text.substr(start, end - start);
-        start = end + 1;
+    for (std::string_view l : ItemFileLines(text)) {
         ++number;
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
         if (auto name = IniFile::headerOf(l)) {
             current.clear();
             bool known = false;

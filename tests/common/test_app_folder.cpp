@@ -27,30 +27,6 @@ std::string dump(const std::string& path) {
     return out.str();
 }
 
-int runTool(const std::string& command) {
-    const char* tools = std::getenv("KELVANE_TEST_TOOLS");
-    const std::string line = "/usr/bin/python3 " + std::string(tools ? tools : "tests/tools") + "/" + command;
-    return std::system(line.c_str());
-}
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\r') {
-            out += "\\r";
-            continue;
-        }
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 TEST(AppFolder, InstallsEveryTableFolderAndFile) {
@@ -165,7 +141,8 @@ TEST(AppFolder, PlainTablesOpenInAnOutsideFoxProReader) {
         h.KeepDecrypted = true;
         TableOpen(h);
         TableClose(h);
-        EXPECT_EQ(runTool("dbfread_check.py " + databaseFile(layout.file) + " > /dev/null"), 0) << layout.file;
+        EXPECT_EQ(test::runToolScript("dbfread_check.py " + databaseFile(layout.file) + " > /dev/null"), 0)
+            << layout.file;
     }
 
     // Every kind of value, checked against the values written, not against what we read back.
@@ -201,9 +178,9 @@ TEST(AppFolder, PlainTablesOpenInAnOutsideFoxProReader) {
         char when[64];
         std::snprintf(when, sizeof(when), "%.10f", r.when);
         json += std::string(json.size() > 1 ? "," : "") + "{\"REC_NO\":" + std::to_string(r.recNo) +
-                ",\"TITLE\":" + jsonString(r.title) + ",\"WHEN\":" + when +
-                ",\"ACTIVE\":" + (r.active ? "true" : "false") + ",\"DESC\":" + jsonString(r.desc) + "}";
+                ",\"TITLE\":" + test::jsonString(r.title) + ",\"WHEN\":" + when +
+                ",\"ACTIVE\":" + (r.active ? "true" : "false") + ",\"DESC\":" + test::jsonString(r.desc) + "}";
     }
     test::writeText(dir.file("values.json"), json + "]");
-    EXPECT_EQ(runTool("dbfread_check.py " + path + " " + dir.file("values.json")), 0);
+    EXPECT_EQ(test::runToolScript("dbfread_check.py " + path + " " + dir.file("values.json")), 0);
 }

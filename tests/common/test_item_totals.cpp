@@ -90,12 +90,10 @@ TEST_F(ItemTotalsTest, AnItemThatIsGoneCountsNothing) {
 TEST_F(ItemTotalsTest, ATableThatCannotBeWrittenThrowsAndStaysAsItWas) {
     insertItem(makeItem(5, "Locked out"));
     const std::string table = dump(ScheduleTablePath());
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
     {
         test::LockHolder held(ScheduleTablePath()); // another writer holds the table
         EXPECT_ANY_THROW(CountTrackedLaunch(5, true, EncodeDateTime({2026, 12, 13, 9, 0, 0, 0})));
     }
-    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
     EXPECT_EQ(dump(ScheduleTablePath()), table);
 }
 

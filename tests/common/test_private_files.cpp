@@ -32,21 +32,6 @@ unsigned modeOf(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// Sets an environment variable (or unsets it with nullptr) for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 } // namespace
 
 class PrivateFilesTest : public test::AppFolderTest {};
@@ -146,10 +131,10 @@ TEST_F(PrivateFilesTest, WithoutASessionRuntimeFolderTheFolderIsInTheUsersOwnCac
     const std::string shared = m_dir.file("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
     ::chmod(shared.c_str(), 0777);
-    ScopedEnv homeEnv("HOME", home.c_str());
+    test::ScopedVariable homeEnv("HOME", home.c_str());
     for (const char* xdg : {static_cast<const char*>(nullptr), shared.c_str()}) {
         SCOPED_TRACE(xdg ? "XDG_RUNTIME_DIR open to everyone" : "no XDG_RUNTIME_DIR");
-        ScopedEnv xdgEnv("XDG_RUNTIME_DIR", xdg);
+        test::ScopedVariable xdgEnv("XDG_RUNTIME_DIR", xdg);
         const std::string dir = runtimeDirFor(m_app);
         EXPECT_EQ(dir.rfind(home + "/.cache/kelvane/run/kelvane-", 0), 0u) << dir;
         for (const std::string& folder : {home + "/.cache/kelvane", home + "/.cache/kelvane/run", dir})
@@ -163,8 +148,8 @@ TEST_F(PrivateFilesTest, ARuntimeFolderInTheCacheThatIsNotTheUsersIsRefused) {
         GTEST_SKIP() << "giving a folder to another user needs root";
     const std::string home = m_dir.file("home");
     fs::create_directories(home + "/.cache/kelvane/run");
-    ScopedEnv homeEnv("HOME", home.c_str());
-    ScopedEnv xdgEnv("XDG_RUNTIME_DIR", nullptr);
+    test::ScopedVariable homeEnv("HOME", home.c_str());
+    test::ScopedVariable xdgEnv("XDG_RUNTIME_DIR", nullptr);
     ASSERT_EQ(::chown((home + "/.cache/kelvane/run").c_str(), 65534, 65534), 0);
     try {
         runtimeDirFor(m_app);

@@ -340,15 +340,16 @@ TEST(TableDurability, ALockNotHadInTimeIsTheLockedFileError) {
     }
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
     Table t(path);
-    try {
-        t.open();
-        ADD_FAILURE() << "the lock is held by the other process";
-    } catch (const dbf::EngineError& e) {
-        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    {
+        test::ScopedVariable lockTimeout("KELVANE_LOCK_TIMEOUT_MS", "200");
+        try {
+            t.open();
+            ADD_FAILURE() << "the lock is held by the other process";
+        } catch (const dbf::EngineError& e) {
+            EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+        }
     }
-    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     t.open(); // freed at once when its holder dies
@@ -374,18 +375,19 @@ TEST(TableDurability, AWriterIsNotStarvedByProgramsThatTakeTheLockOneAfterTheOth
         }
         pollers.push_back(child);
     }
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "5000", 1);
     int had = 0;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        Table t(path);
-        try {
-            t.open();
-            ++had;
-            t.abandon();
-        } catch (const dbf::LockedError&) {
+    {
+        test::ScopedVariable lockTimeout("KELVANE_LOCK_TIMEOUT_MS", "5000");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Table t(path);
+            try {
+                t.open();
+                ++had;
+                t.abandon();
+            } catch (const dbf::LockedError&) {
+            }
         }
     }
-    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
     for (pid_t child : pollers) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

@@ -29,9 +29,7 @@ protected:
         ::setenv("KELVANE_RECORDER_LOG", m_dir.file("recorder.log").c_str(), 1);
     }
     void TearDown() override { ::unsetenv("KELVANE_RECORDER_LOG"); }
-    std::string recorded() {
-        return fs::exists(m_dir.file("recorder.log")) ? test::readText(m_dir.file("recorder.log")) : "";
-    }
+    std::string recorded() { return test::readTextIfAny(m_dir.file("recorder.log")); }
     void writeProfile(const std::string& body) {
         test::writeText(runfiles::profile(m_app, 4), "[RECORD INFO]\r\n" + body);
     }

@@ -3,6 +3,7 @@
 #include "ControllerDialogs.h"
 #include "ControllerPrompts.h"
 #include "ControllerWindow.h"
+#include "ReportTextView.h"
 #include "RunFiles.h"
 #include "TestSupport.h"
 #include "WidgetDriver.h"
@@ -85,8 +86,8 @@ class TestControllerWindow : public QObject {
                 "\r\nSHOWOPTS=0\r\nMAXRUNTIME=0\r\nINFINIWAIT=1\r\nTRACK_SCHEDULED_ITEM=1\r\nDESC_SIZE=14\r\n");
         test::writeText(runfiles::description(m_app, 3), "NO DESCRIPTION");
     }
-    std::string jobOut() { return fs::exists(m_jobOut) ? test::readText(m_jobOut) : ""; }
-    std::string soundLog() { return fs::exists(m_soundLog) ? test::readText(m_soundLog) : ""; }
+    std::string jobOut() { return test::readTextIfAny(m_jobOut); }
+    std::string soundLog() { return test::readTextIfAny(m_soundLog); }
 
     fs::path m_startDir = fs::current_path();
 
@@ -102,8 +103,7 @@ private slots:
         m_jobOut = m_dir->file("job.out");
         m_soundLog = m_dir->file("sound.log");
         m_job = m_dir->file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"ran $(date +%s.%N)\" >> '" + m_jobOut + "'\n");
-        fs::permissions(m_job, fs::perms::owner_all);
+        test::writeScript(m_job, "echo \"ran $(date +%s.%N)\" >> '" + m_jobOut + "'");
         qputenv("KELVANE_SOUND_LOG", QByteArray::fromStdString(m_soundLog));
     }
 
@@ -282,9 +282,9 @@ private slots:
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(m_dir->file("report.pdf")));
-        FilesMonitoredChangeDialog::setPrinterForTests(&printer);
+        kelvane::ui::ReportTextView::setPrinterForTests(&printer);
         dialog.findChild<QPushButton*>("print")->click();
-        FilesMonitoredChangeDialog::setPrinterForTests(nullptr);
+        kelvane::ui::ReportTextView::setPrinterForTests(nullptr);
         QVERIFY(printer.docName().startsWith(QStringLiteral("Kelvane Notice Of Files That Have Changed.  ")));
         QVERIFY(fs::file_size(m_dir->file("report.pdf")) > 0);
     }

@@ -1,12 +1,10 @@
 // The command-line frame: options, exit statuses, init and dump, in-process and as the real program.
-#include "CtlFrame.h"
-#include "TestSupport.h"
+#include "CtlFixture.h"
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/wait.h>
 
 using namespace kelvane;
@@ -14,16 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result runCtl(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = ctl::runCtl(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Result = test::CtlResult;
 
 Result runProgram(const std::string& commandLine) {
     std::string line = commandLine + " 2>&1";
@@ -47,11 +36,11 @@ TEST(Kelvanectl, UsageErrorsExitWithTwo) {
          {Case{{}, "no command given"}, Case{{"frobnicate"}, "unknown command \"frobnicate\""},
           Case{{"--verbose", "dump", "x"}, "unknown option --verbose"}, Case{{"dump"}, "usage: kelvanectl dump TABLE"},
           Case{{"init", "a", "b"}, "usage: kelvanectl init DIR"}}) {
-        Result r = runCtl(c.args);
+        Result r = test::runKelvanectl(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    Result help = runCtl({"--help"});
+    Result help = test::runKelvanectl({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("init DIR"), std::string::npos);
     EXPECT_NE(help.out.find("dump TABLE"), std::string::npos);
@@ -60,7 +49,7 @@ TEST(Kelvanectl, UsageErrorsExitWithTwo) {
 TEST(Kelvanectl, InitThenDumpEveryTable) {
     test::TempDir dir;
     const std::string app = dir.file("app");
-    Result init = runCtl({"init", app});
+    Result init = test::runKelvanectl({"init", app});
     ASSERT_EQ(init.status, 0) << init.err;
     EXPECT_NE(init.out.find("Application folder " + app), std::string::npos);
 
@@ -68,15 +57,15 @@ TEST(Kelvanectl, InitThenDumpEveryTable) {
         if (entry.path().extension() != ".dbf")
             continue;
         SCOPED_TRACE(entry.path().filename());
-        Result dump = runCtl({"--appdir", app, "dump", entry.path().stem().string()});
+        Result dump = test::runKelvanectl({"--appdir", app, "dump", entry.path().stem().string()});
         EXPECT_EQ(dump.status, 0) << dump.err;
         EXPECT_FALSE(dump.out.empty());
     }
-    Result users = runCtl({"--appdir=" + app, "dump", "userids"});
+    Result users = test::runKelvanectl({"--appdir=" + app, "dump", "userids"});
     EXPECT_EQ(users.out.substr(users.out.find('\n') + 1), "Administrator,,T,T,T,T,T,T,T,T,T,T,T,T,T\n")
         << "names are found without regard to letter case";
 
-    Result missing = runCtl({"--appdir", app, "dump", "NoSuchTable"});
+    Result missing = test::runKelvanectl({"--appdir", app, "dump", "NoSuchTable"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no such table"), std::string::npos);
 }
@@ -87,7 +76,7 @@ TEST(Kelvanectl, InitMakesAnExistingFolderPrivate) {
     fs::create_directories(app);
     fs::permissions(app, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
-    Result init = runCtl({"init", app});
+    Result init = test::runKelvanectl({"init", app});
     ASSERT_EQ(init.status, 0) << init.err;
     EXPECT_EQ(fs::status(app).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_NE(init.out.find("it is now private to you (mode 0700)"), std::string::npos) << init.out;
@@ -96,33 +85,33 @@ TEST(Kelvanectl, InitMakesAnExistingFolderPrivate) {
                   fs::perms::none)
             << file;
     EXPECT_NE(init.out.find("Settings primed from INITIAL.INI: 21 values"), std::string::npos) << init.out;
-    Result settings = runCtl({"dump", app + "/Database/AppSettings.dbf"});
+    Result settings = test::runKelvanectl({"dump", app + "/Database/AppSettings.dbf"});
     EXPECT_NE(settings.out.find("OPTIONS,L234I,Administrator\n"), std::string::npos) << settings.out;
 
     // A second run primes nothing: the settings made since stay.
-    Result put =
-        runCtl({"--appdir", app, "--user", "Administrator", "setting", "put", "OPTIONS", "SchedExitConfirm", "N"});
+    Result put = test::runKelvanectl(
+        {"--appdir", app, "--user", "Administrator", "setting", "put", "OPTIONS", "SchedExitConfirm", "N"});
     ASSERT_EQ(put.status, 0) << put.err;
-    Result again = runCtl({"init", app});
+    Result again = test::runKelvanectl({"init", app});
     EXPECT_EQ(again.out.find("private"), std::string::npos) << "said only when it changed something";
     EXPECT_EQ(again.out.find("primed"), std::string::npos) << again.out;
-    EXPECT_NE(runCtl({"dump", app + "/Database/AppSettings.dbf"}).out.find("OPTIONS,SchedExitConfirm,N\n"),
+    EXPECT_NE(test::runKelvanectl({"dump", app + "/Database/AppSettings.dbf"}).out.find("OPTIONS,SchedExitConfirm,N\n"),
               std::string::npos);
 }
 
 TEST(Kelvanectl, DumpReadsATableOfAnotherFolderByPath) {
     test::TempDir dir;
-    ASSERT_EQ(runCtl({"init", dir.file("one")}).status, 0);
+    ASSERT_EQ(test::runKelvanectl({"init", dir.file("one")}).status, 0);
     // A table of a folder with its own table password, named by path from elsewhere.
     fs::create_directories(dir.file("two"));
     test::writeText(dir.file("two/config.ini"), "[DATABASE]\r\nTABLE PASSWORD=other\r\n");
-    ASSERT_EQ(runCtl({"init", dir.file("two")}).status, 0);
-    Result r = runCtl({"--appdir", dir.file("one"), "dump", dir.file("two/Database/NextRecNum.dbf")});
+    ASSERT_EQ(test::runKelvanectl({"init", dir.file("two")}).status, 0);
+    Result r = test::runKelvanectl({"--appdir", dir.file("one"), "dump", dir.file("two/Database/NextRecNum.dbf")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "REC_NO\n0\n");
 
     test::writeText(dir.file("broken.dbf"), "not a table at all, just some text");
-    Result broken = runCtl({"--appdir", dir.file("one"), "dump", dir.file("broken.dbf")});
+    Result broken = test::runKelvanectl({"--appdir", dir.file("one"), "dump", dir.file("broken.dbf")});
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find(dir.file("broken.dbf")), std::string::npos) << broken.err;
     EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << "one line";
@@ -143,7 +132,7 @@ TEST(Kelvanectl, TheProgramCopiesItselfIntoTheFolderAndDefaultsToIt) {
 TEST(Kelvanectl, DatesOnScreenFollowTheUsersLocaleAndFilesDoNot) {
     test::TempDir dir;
     const std::string app = dir.file("app");
-    ASSERT_EQ(runCtl({"init", app}).status, 0);
+    ASSERT_EQ(test::runKelvanectl({"init", app}).status, 0);
     const std::string ctl = test::binDir() + "/kelvanectl --appdir " + app + " --user Administrator ";
     test::writeText(dir.file("item.ini"), "[ITEM]\nTITLE=Daily\nCOMMAND=/bin/true\nO_DAY_TM=10:07\n");
     ASSERT_EQ(runProgram(ctl + "add " + dir.file("item.ini")).status, 0);
@@ -162,15 +151,9 @@ TEST(Kelvanectl, DatesOnScreenFollowTheUsersLocaleAndFilesDoNot) {
 // kelvanectl outside an application folder (as the package installs it) works on the user's folder.
 TEST(Kelvanectl, WithoutAnApplicationFolderOfItsOwnItUsesTheUsersDataFolder) {
     test::TempDir dir;
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::string saved = before ? before : "";
-    ::setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
-    ASSERT_EQ(runCtl({"init", dir.file("kelvane")}).status, 0);
-    Result listed = runCtl({"--user", "Administrator", "setting", "get", "OPTIONS", "L234I"});
+    test::ScopedVariable dataHome("XDG_DATA_HOME", dir.path().c_str());
+    ASSERT_EQ(test::runKelvanectl({"init", dir.file("kelvane")}).status, 0);
+    Result listed = test::runKelvanectl({"--user", "Administrator", "setting", "get", "OPTIONS", "L234I"});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, "Administrator\n");
-    if (before)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }

@@ -1,7 +1,7 @@
 // kelvanectl add, edit and export.
-#include "AppFixture.h"
 #include "AppPaths.h"
 #include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "IniFile.h"
 #include "Processes.h"
 #include "dbf/DbfTable.h"
@@ -15,23 +15,8 @@
 
 using namespace kelvane;
 
-class KelvanectlItemsTest : public test::AppFolderTest {
+class KelvanectlItemsTest : public test::KelvanectlTest {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result ctl(const std::string& user, std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app, "--user", user});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        return {status, out.str(), err.str()};
-    }
-    Result add(const std::string& user, const std::string& text) {
-        test::writeText(m_dir.file("item.ini"), text);
-        return ctl(user, {"add", m_dir.file("item.ini")});
-    }
     static std::string withoutBegin(const std::string& exported) {
         std::istringstream in(exported);
         std::string line, out;

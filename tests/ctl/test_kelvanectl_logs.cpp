@@ -1,57 +1,33 @@
 // kelvanectl logs: the execution log with each launch's status, and the output of one launch, from real
 // runs of real programs through MOR002; kelvanectl storage on those logs.
-#include "AppFixture.h"
 #include "AppPaths.h"
-#include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "MOR002.h"
 #include "MORApolloHelpers.h"
 #include "Processes.h"
 #include "RunFiles.h"
+#include "RunRecords.h"
 #include "users/UserMaintenance.h"
 #include "users/UserRights.h"
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    return parts;
-}
-
 constexpr const char* kFirstRun = "5_SRID-2026-12-13_10-00-00";
 constexpr const char* kSecondRun = "5_SRID-2026-12-13_10-05-00";
 
 } // namespace
 
-class KelvanectlLogsTest : public test::AppFolderTest {
+class KelvanectlLogsTest : public test::KelvanectlTest {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result ctl(const std::string& user, std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app, "--user", user});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        return {status, out.str(), err.str()};
-    }
-    Result admin(std::vector<std::string> args) { return ctl(kAdministrator, std::move(args)); }
-
     std::string script(const std::string& name, const std::string& body) {
         const std::string path = m_dir.file(name);
-        test::writeText(path, "#!/bin/sh\n" + body + "\n");
-        fs::permissions(path, fs::perms::owner_all);
+        test::writeScript(path, body);
         return path;
     }
     // One run of item 5 as the controller hands it to MOR002, with the profile's `keys` over tracked defaults.
@@ -63,14 +39,11 @@ protected:
             {"INFINIWAIT", "1"},     {"TRACK_SCHEDULED_ITEM", "1"}};
         for (const auto& [k, v] : keys)
             all[k] = v;
-        std::string text = "[RECORD INFO]\r\n";
-        for (const auto& [k, v] : all)
-            text += k + "=" + v + "\r\n";
-        test::writeText(runfiles::profile(m_app, 5), text);
+        test::writeProfile(m_app, 5, all);
         ASSERT_EQ(MORKelvaneLaunchAndWait("5", m_app.c_str()), 0);
     }
     void SetUp() override {
-        AppFolderTest::SetUp();
+        KelvanectlTest::SetUp();
         insertItem(makeItem(5, "Job"));
         // Line 1: exit 0 with more output than is kept; line 2: exit 3; lines 3 and 4: the two programs of the
         // second run's simple list; line 5: untracked.
@@ -96,17 +69,17 @@ protected:
 TEST_F(KelvanectlLogsTest, EveryLineEndsWithItsLaunchStatus) {
     const Result logs = admin({"logs", "5"});
     ASSERT_EQ(logs.status, 0) << logs.err;
-    const auto lines = splitOn(logs.out, '\n');
+    const auto lines = test::splitOn(logs.out, '\n');
     ASSERT_EQ(lines.size(), 5u) << logs.out;
     const std::vector<std::string> statuses = {"exit 0", "exit 3", "exit 0", "exit 7", "-"};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        const auto columns = splitOn(lines[i], '\t');
+        const auto columns = test::splitOn(lines[i], '\t');
         ASSERT_EQ(columns.size(), 30u) << "the 29 fields of the log, then the status";
         EXPECT_EQ(columns[29], statuses[i]);
     }
-    EXPECT_EQ(splitOn(lines[1], '\t')[1], kSecondRun);
-    EXPECT_EQ(splitOn(lines[2], '\t')[9], "0") << "a program of the simple list";
+    EXPECT_EQ(test::splitOn(lines[1], '\t')[1], kSecondRun);
+    EXPECT_EQ(test::splitOn(lines[2], '\t')[9], "0") << "a program of the simple list";
 }
 
 TEST_F(KelvanectlLogsTest, OutputOfOneLaunch) {
@@ -179,12 +152,12 @@ TEST_F(KelvanectlLogsTest, StorageListsWhatGrowsAndCompactsItOnRequest) {
     }
     const Result listed = admin({"storage"});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    const auto lines = splitOn(listed.out, '\n');
+    const auto lines = test::splitOn(listed.out, '\n');
     EXPECT_EQ(lines.front(), "PATH\tBYTES\tLIVE\tDELETED\tBOUND");
     auto row = [&lines](const std::string& path) {
         for (const auto& line : lines)
             if (line.rfind(path + "\t", 0) == 0)
-                return splitOn(line, '\t');
+                return test::splitOn(line, '\t');
         return std::vector<std::string>{};
     };
     const auto runLogs = row("Database/RunLogs1.dbf");

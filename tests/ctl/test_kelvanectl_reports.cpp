@@ -1,13 +1,11 @@
 // kelvanectl report and export-list: the general report and the export of the list in list order.
-#include "AppFixture.h"
 #include "AppPaths.h"
-#include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "dbf/DbfTable.h"
 #include "logs/GeneralReport.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
@@ -21,38 +19,14 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    return parts;
-}
-
 } // namespace
 
-class KelvanectlReportsTest : public test::AppFolderTest {
+class KelvanectlReportsTest : public test::KelvanectlTest {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        setClock(&m_clock); // `list` puts the system clock back when it ends
-        return {status, out.str(), err.str()};
-    }
-    Result admin(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--user", "Administrator"});
-        return ctl(args);
-    }
     void SetUp() override {
-        AppFolderTest::SetUp();
+        KelvanectlTest::SetUp();
         setClock(&m_clock);
+        m_clockAfterCommands = &m_clock;
         insertItem(makeItem(12, "Backup"));
         insertItem(makeItem(140, "Zeta"));
         insertItem(makeItem(3, "Report, \"daily\""));
@@ -62,8 +36,8 @@ protected:
         const Result list = admin({"list"});
         EXPECT_EQ(list.status, 0) << list.err;
         std::string text;
-        for (const auto& line : splitOn(list.out, '\n')) {
-            const auto columns = splitOn(line, '\t');
+        for (const auto& line : test::splitOn(list.out, '\n')) {
+            const auto columns = test::splitOn(line, '\t');
             EXPECT_GE(columns.size(), 4u) << line;
             if (columns.size() >= 4)
                 text += columns[0] + "\t" + columns[1] + "\t" + columns[2] + "\t" + columns[3] + "\r\n";

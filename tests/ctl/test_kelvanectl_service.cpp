@@ -1,59 +1,25 @@
 // kelvanectl service: installing and removing the user unit (Administrator only), its status and its start,
 // with systemctl replaced by the recorder.
-#include "AppFixture.h"
 #include "AppPaths.h"
-#include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "shell/ServiceRelaunch.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
 
-class KelvanectlServiceTest : public test::AppFolderTest {
+class KelvanectlServiceTest : public test::KelvanectlTest {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-
     void SetUp() override {
-        AppFolderTest::SetUp();
-        m_log = m_dir.file("systemctl.log");
-        useRecorder("record-command");
-        ::setenv("KELVANE_RECORDER_LOG", m_log.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        KelvanectlTest::SetUp();
         test::writeText(m_app + "/kelvane", "#!/bin/sh\n"); // the program the unit runs
     }
-    void TearDown() override {
-        for (const char* name : {"KELVANE_SYSTEMCTL_COMMAND", "KELVANE_RECORDER_LOG", "KELVANE_RECORDER_STATUS",
-                                 "XDG_CONFIG_HOME", "KELVANE_PASSWORD", "KELVANE_NEW_PASSWORD"})
-            ::unsetenv(name);
-        AppFolderTest::TearDown();
-    }
 
-    void useRecorder(const std::string& name) {
-        ::setenv("KELVANE_SYSTEMCTL_COMMAND", (test::toolsDir() + "/" + name).c_str(), 1);
-    }
-    std::string recorded() const { return fs::exists(m_log) ? test::readText(m_log) : std::string(); }
-    void forgetRecorded() const { fs::remove(m_log); }
-
-    Result ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        return {status, out.str(), err.str()};
-    }
-    Result admin(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--user", "Administrator"});
-        return ctl(args);
-    }
     std::string unitPath() const { return m_dir.file("config") + "/systemd/user/kelvane.service"; }
 
-    std::string m_log;
+    test::SystemctlRecorder m_systemctl{m_dir.file("systemctl.log"), m_dir.file("config")};
 };
 
 TEST_F(KelvanectlServiceTest, InstallThenStatus) {
@@ -64,10 +30,10 @@ TEST_F(KelvanectlServiceTest, InstallThenStatus) {
     const std::string app = fs::canonical(m_app).string();
     EXPECT_NE(test::readText(unitPath()).find("\nExecStart=" + app + "/kelvane /D:" + app + " /S:Y\n"),
               std::string::npos);
-    EXPECT_EQ(recorded(), "record-command [--user] [daemon-reload]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [daemon-reload]\n");
 
-    forgetRecorded();
-    useRecorder("record-status");
+    m_systemctl.forget();
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "0", 1);
     Result active = ctl({"service", "status"});
     EXPECT_EQ(active.status, 0) << active.err;
@@ -76,30 +42,30 @@ TEST_F(KelvanectlServiceTest, InstallThenStatus) {
     EXPECT_EQ(ctl({"service", "status"}).out,
               "Unit file: " + unitPath() + " (runs this application folder)\nService: not active\n")
         << "status needs no login: it changes nothing";
-    EXPECT_EQ(recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
-                          "record-status [--user] [is-active] [--quiet] [kelvane.service]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
+                                      "record-status [--user] [is-active] [--quiet] [kelvane.service]\n");
 }
 
 TEST_F(KelvanectlServiceTest, InstallWithEnableAndRemove) {
     Result install = admin({"service", "install", "--enable"});
     ASSERT_EQ(install.status, 0) << install.err;
     EXPECT_NE(install.out.find("Enabled: the service starts when you log in.\n"), std::string::npos);
-    EXPECT_EQ(recorded(), "record-command [--user] [daemon-reload]\n"
-                          "record-command [--user] [enable] [kelvane.service]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [daemon-reload]\n"
+                                      "record-command [--user] [enable] [kelvane.service]\n");
 
-    forgetRecorded();
+    m_systemctl.forget();
     Result remove = admin({"service", "remove"});
     ASSERT_EQ(remove.status, 0) << remove.err;
     EXPECT_EQ(remove.out, "Removed " + unitPath() + "\n");
     EXPECT_FALSE(fs::exists(unitPath()));
-    EXPECT_EQ(recorded(), "record-command [--user] [stop] [kelvane.service]\n"
-                          "record-command [--user] [disable] [kelvane.service]\n"
-                          "record-command [--user] [daemon-reload]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [stop] [kelvane.service]\n"
+                                      "record-command [--user] [disable] [kelvane.service]\n"
+                                      "record-command [--user] [daemon-reload]\n");
     EXPECT_EQ(ctl({"service", "status"}).out, "Unit file: " + unitPath() + " (not installed)\nService: active\n");
 
-    forgetRecorded();
+    m_systemctl.forget();
     EXPECT_EQ(admin({"service", "remove"}).out, "Not installed: " + unitPath() + "\n");
-    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(m_systemctl.recorded(), "");
 }
 
 TEST_F(KelvanectlServiceTest, OnlyTheAdministratorInstallsOrRemoves) {
@@ -116,15 +82,15 @@ TEST_F(KelvanectlServiceTest, OnlyTheAdministratorInstallsOrRemoves) {
         EXPECT_EQ(dave.err, "kelvanectl: only the user Administrator may install or remove the Kelvane service\n");
     }
     EXPECT_FALSE(fs::exists(unitPath()));
-    EXPECT_EQ(recorded(), "") << "nothing reached systemctl";
+    EXPECT_EQ(m_systemctl.recorded(), "") << "nothing reached systemctl";
 }
 
 TEST_F(KelvanectlServiceTest, StartAsTheRelaunchDoes) {
     Result start = ctl({"service", "start"});
     EXPECT_EQ(start.status, 0) << start.err;
-    EXPECT_EQ(recorded(), "record-command [--user] [start] [kelvane.service]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [start] [kelvane.service]\n");
 
-    useRecorder("record-status");
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "5", 1);
     Result failed = ctl({"service", "start"});
     EXPECT_EQ(failed.status, 1);
@@ -148,9 +114,9 @@ TEST_F(KelvanectlServiceTest, RefusalsAndUsage) {
                   std::string::npos)
             << r.err;
     }
-    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(m_systemctl.recorded(), "");
 
-    useRecorder("record-status");
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "1", 1);
     test::writeText(m_app + "/kelvane", "#!/bin/sh\n");
     Result reloadFailed = admin({"service", "install"});

@@ -1,7 +1,6 @@
 // kelvanectl on items, settings and users, with its login.
-#include "AppFixture.h"
 #include "AppPaths.h"
-#include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "store/AppSettings.h"
 #include "store/MORKelvaneDBTools.h"
 #include "store/SchedItemInfo.h"
@@ -9,34 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
 
-class KelvanectlStoreTest : public test::AppFolderTest {
-protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        return {status, out.str(), err.str()};
-    }
-    Result admin(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--user", "Administrator"});
-        return ctl(args);
-    }
-    void TearDown() override {
-        unsetenv("KELVANE_PASSWORD");
-        unsetenv("KELVANE_NEW_PASSWORD");
-        AppFolderTest::TearDown();
-    }
-};
+class KelvanectlStoreTest : public test::KelvanectlTest {};
 
 TEST_F(KelvanectlStoreTest, CommandsNeedALogin) {
     insertItem(makeItem(1, "One"));

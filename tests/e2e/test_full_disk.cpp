@@ -1,11 +1,12 @@
 // A full disk, on a small tmpfs of the test's own: saves say that the disk is full and change nothing,
 // kelvanectl fails where its write failed, and a run that ends meanwhile keeps its result until there is room.
-#include "AppFixture.h"
 #include "AppPaths.h"
+#include "CtlFixture.h"
 #include "MOR002.h"
 #include "PrivateMount.h"
 #include "Processes.h"
 #include "RunFiles.h"
+#include "RunRecords.h"
 #include "RunStops.h"
 #include "dbf/FileIo.h"
 #include "editor/DateListBuilder.h"
@@ -33,10 +34,6 @@ namespace {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::string readIfThere(const std::string& path) {
-    return fs::exists(path) ? test::readText(path) : std::string();
 }
 
 // The tables of a folder, byte for byte, and whether anything of a write was left beside them.
@@ -74,39 +71,26 @@ protected:
         AppFolderTest::TearDown();
     }
 
-    struct Ctl {
-        int status;
-        std::string output;
-    };
-    Ctl ctl(std::vector<std::string> args) {
-        const std::string log = m_dir.file("ctl.log");
-        fs::remove(log);
-        args.insert(args.begin(), {test::binDir() + "/kelvanectl", "--appdir", m_app, "--user", "Administrator"});
-        test::Child child = test::spawn(args, {"XDG_RUNTIME_DIR=" + m_dir.path()}, log);
-        const int status = child.wait(60000);
-        return {status, readIfThere(log)};
+    test::ProgramRun ctl(const std::vector<std::string>& args) {
+        return test::runKelvanectlProgram(m_app, args, {"XDG_RUNTIME_DIR=" + m_dir.path()}, m_dir.file("ctl.log"));
     }
 
     // A run of item 7 as its controller starts it, in a process of its own whose standard error goes to `err`.
     test::Child launchAndWait(const std::string& err) {
         const std::string job = m_dir.file("job.sh");
-        test::writeText(job, "#!/bin/sh\necho ran >> '" + m_dir.file("job.out") + "'\n");
-        fs::permissions(job, fs::perms::owner_all);
-        std::string profile = "[RECORD INFO]\r\n";
-        for (const auto& [key, value] :
-             std::map<std::string, std::string>{{"JOB STREAM ID", "NA"},
-                                                {"LAUNCH REQUEST ID", "7_SRID-2026-12-13_09-00-00"},
-                                                {"TITLE", "Job"},
-                                                {"COMMAND", job},
-                                                {"WRK_DIR", m_dir.path()},
-                                                {"MAX_LOG", "100"},
-                                                {"LOG_FILE_NAME", runfiles::executionLog(m_app, 7)},
-                                                {"SHOWOPTS", "0"},
-                                                {"INFINIWAIT", "1"},
-                                                {"RESTARTS", "0"},
-                                                {"TRACK_SCHEDULED_ITEM", "1"}})
-            profile += key + "=" + value + "\r\n";
-        test::writeText(runfiles::profile(m_app, 7), profile);
+        test::writeScript(job, "echo ran >> '" + m_dir.file("job.out") + "'");
+        test::writeProfile(m_app, 7,
+                           {{"JOB STREAM ID", "NA"},
+                            {"LAUNCH REQUEST ID", "7_SRID-2026-12-13_09-00-00"},
+                            {"TITLE", "Job"},
+                            {"COMMAND", job},
+                            {"WRK_DIR", m_dir.path()},
+                            {"MAX_LOG", "100"},
+                            {"LOG_FILE_NAME", runfiles::executionLog(m_app, 7)},
+                            {"SHOWOPTS", "0"},
+                            {"INFINIWAIT", "1"},
+                            {"RESTARTS", "0"},
+                            {"TRACK_SCHEDULED_ITEM", "1"}});
         const pid_t pid = ::fork();
         if (pid == 0) {
             const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -202,12 +186,12 @@ TEST_F(FullDiskTest, KelvanectlFailsNamingTheFullDiskWhereItsWriteFailed) {
         if (!disk.ok())
             GTEST_SKIP() << disk.why();
         disk.fill();
-        const Ctl failed = ctl(c.args);
+        const test::ProgramRun failed = ctl(c.args);
         EXPECT_EQ(failed.status, 1) << failed.output;
         EXPECT_TRUE(contains(failed.output, c.failure)) << failed.output;
         EXPECT_FALSE(contains(failed.output, "Record already in use!")) << failed.output;
         disk.release();
-        const Ctl done = ctl(c.args);
+        const test::ProgramRun done = ctl(c.args);
         EXPECT_EQ(done.status, 0) << done.output;
     }
 }
@@ -223,13 +207,14 @@ TEST_F(FullDiskTest, AStopTheOperationLogCannotRecordIsNoSuccess) {
     test::Child stop =
         test::spawn({test::binDir() + "/kelvanectl", "--appdir", m_app, "--user", "Administrator", "stop", "5"},
                     {"XDG_RUNTIME_DIR=" + m_dir.path()}, log);
-    ASSERT_TRUE(test::waitUntil([&] { return RunStopRequested(m_app, 5); }, 60000)) << readIfThere(log);
+    ASSERT_TRUE(test::waitUntil([&] { return RunStopRequested(m_app, 5); }, 60000)) << test::readTextIfAny(log);
     run.reset(); // the run ends as asked
-    EXPECT_EQ(stop.wait(60000), 1) << readIfThere(log);
-    EXPECT_TRUE(contains(readIfThere(log), "The run of item 5 was stopped.  The operation log could not record the "
+    EXPECT_EQ(stop.wait(60000), 1) << test::readTextIfAny(log);
+    EXPECT_TRUE(
+        contains(test::readTextIfAny(log), "The run of item 5 was stopped.  The operation log could not record the "
                                            "stop: the disk is full (" +
                                                fs::path(OpLogPath()).parent_path().string() + ")\n"))
-        << readIfThere(log);
+        << test::readTextIfAny(log);
 }
 
 TEST_F(FullDiskTest, ARunThatEndsWhileTheDiskIsFullKeepsItsResult) {
@@ -244,31 +229,31 @@ TEST_F(FullDiskTest, ARunThatEndsWhileTheDiskIsFullKeepsItsResult) {
     // Told at once, on standard error and in the operation log, while the run waits for room.
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            return contains(readIfThere(err), "MOR002: Item 7: the end of launch 1 (") &&
-                   contains(readIfThere(OpLogPath()), "MOR002^RunResults^Item 7: the end of launch 1 (");
+            return contains(test::readTextIfAny(err), "MOR002: Item 7: the end of launch 1 (") &&
+                   contains(test::readTextIfAny(OpLogPath()), "MOR002^RunResults^Item 7: the end of launch 1 (");
         },
         60000))
-        << readIfThere(err);
+        << test::readTextIfAny(err);
     EXPECT_EQ(test::readText(m_dir.file("job.out")), "ran\n");
-    const std::string told = readIfThere(err);
+    const std::string told = test::readTextIfAny(err);
     EXPECT_TRUE(contains(told, ", exit 0) in " + runfiles::executionLog(m_app, 7) +
                                    " is not recorded yet (the disk "
                                    "is full (" +
                                    ExecLogsDir() + ")); it is written once there is room"))
         << told;
-    EXPECT_EQ(readIfThere(runfiles::executionLog(m_app, 7)), "") << "no line is written in part";
+    EXPECT_EQ(test::readTextIfAny(runfiles::executionLog(m_app, 7)), "") << "no line is written in part";
     EXPECT_TRUE(run.running());
 
     logs.release();
-    ASSERT_EQ(run.wait(120000), 0) << readIfThere(err);
+    ASSERT_EQ(run.wait(120000), 0) << test::readTextIfAny(err);
     const LaunchResults results(runfiles::executionLog(m_app, 7));
-    ASSERT_EQ(results.lines().size(), 1u) << readIfThere(runfiles::executionLog(m_app, 7));
+    ASSERT_EQ(results.lines().size(), 1u) << test::readTextIfAny(runfiles::executionLog(m_app, 7));
     EXPECT_EQ(results.status(0).text, "exit 0");
     TSchedRecord item;
     SchedItemGet(7, item);
     EXPECT_EQ(item.TTL_EXECS, 1) << "the count waited for the log line and was made";
-    EXPECT_TRUE(contains(readIfThere(err), "the end of launch 1 (")) << readIfThere(err);
-    EXPECT_TRUE(contains(readIfThere(err), "is recorded now")) << readIfThere(err);
+    EXPECT_TRUE(contains(test::readTextIfAny(err), "the end of launch 1 (")) << test::readTextIfAny(err);
+    EXPECT_TRUE(contains(test::readTextIfAny(err), "is recorded now")) << test::readTextIfAny(err);
 }
 
 TEST_F(FullDiskTest, AnAppendCutShortByAFullDiskIsTakenBackWhole) {

@@ -1,114 +1,40 @@
 // Whole runs with real processes: kelvane (in service mode, its clock shortly before nine and ten times
 // faster) starts the real controller, which runs items through MOR002 with their restarts, limits and lists.
-#include "AppFixture.h"
-#include "AppFolder.h"
 #include "AppPaths.h"
-#include "InstanceChannel.h"
-#include "Processes.h"
+#include "KelvaneRuns.h"
 #include "RunFiles.h"
-#include "RuntimeDir.h"
+#include "RunRecords.h"
 #include "store/RestartMarker.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <ctime>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 using namespace kelvane;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Span {
-    double start = 0, end = 0;
-};
-
-class RunProcessTest : public test::AppFolderTest {
+class RunProcessTest : public test::KelvaneRunTest {
 protected:
-    void SetUp() override {
-        AppFolderTest::SetUp();
-        if (!fs::exists(test::kFaketimeLibrary))
-            GTEST_SKIP() << "libfaketime is not installed";
-        installAppFolder(m_app, test::binDir());
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-        // job.sh NAME [SECONDS] [unmark N]: records its start and end under its name.
-        m_job = m_dir.file("job.sh");
-        test::writeText(m_job,
-                        "#!/bin/sh\necho \"$1 start $(date +%s.%N)\" >> '" + m_dir.file("jobs.out") +
-                            "'\n[ -n \"$2\" ] && sleep \"$2\"\n[ \"$3\" = unmark ] && rm -f '" + m_app +
-                            "/InfiniteRestarts/'\"$4\"'_ContinueRestarts.cont'\necho \"$1 end $(date +%s.%N)\" >> '" +
-                            m_dir.file("jobs.out") + "'\n");
-        fs::permissions(m_job, fs::perms::owner_all);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        AppFolderTest::TearDown();
-    }
-
     TSchedRecord item(std::int32_t recNo, const std::string& name, const std::string& parameters = "") {
-        TSchedRecord r = makeItem(recNo, name);
-        r.COMMAND = m_job;
-        r.PARMS = name + (parameters.empty() ? "" : " " + parameters);
-        r.WRK_DIR = m_dir.path();
-        r.INFINIWAIT = true;
+        TSchedRecord r = jobItem(recNo, name, parameters);
         r.MULT_INST = false;
         return r;
     }
 
     // kelvane with its clock shortly before nine tomorrow, ten times faster, until 09:00 plus `secondsPastNine`
-    // of its clock. It must be listening, and so checking, before nine: on a machine too busy to start it in
-    // time it is killed before anything was due and started again further ahead.
+    // of its clock; then the controllers still tracking finish.
     void runKelvane(int secondsPastNine) {
-        test::Child kelvane;
-        for (int ahead : {30, 120, 300}) {
-            const int start = 9 * 3600 - ahead;
-            std::vector<std::string> environment =
-                test::fastClockEnvironment(start / 3600, start % 3600 / 60, start % 60);
-            environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-                                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-            const auto spawned = std::chrono::steady_clock::now();
-            kelvane = test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
-            // Ten real seconds per hundred of its clock; ready five of its seconds before nine.
-            if (test::waitUntil([&] { return fs::exists(InstanceChannel::socketPath(m_app)); }, (ahead - 5) * 100)) {
-                const auto remaining = std::chrono::milliseconds((ahead + secondsPastNine) * 100) -
-                                       (std::chrono::steady_clock::now() - spawned);
-                test::waitUntil(
-                    [&] { return !kelvane.running(); },
-                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(remaining).count()));
-                break;
-            }
-            kelvane.kill(SIGKILL);
-            kelvane.wait(30000);
-            fs::remove(InstanceChannel::socketPath(m_app)); // so that only the next one's socket counts
-            ASSERT_NE(ahead, 300) << "kelvane did not start within thirty seconds";
-        }
-        InstanceChannel::send(m_app, "2026");
-        ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
-        // Controllers still tracking finish on their own; wait for their titles to go.
-        test::waitUntil(
-            [&] {
-                for (int n = 1; n <= 20; ++n)
-                    if (titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(n)))
-                        return false;
-                return true;
-            },
-            60000);
+        ASSERT_NO_FATAL_FAILURE(startKelvaneBefore(9, 0));
+        runUntil(9, secondsPastNine / 60, secondsPastNine % 60);
+        ASSERT_EQ(stopKelvane(), 0) << kelvaneLog();
+        waitForControllers();
     }
 
-    // The complete lines of the item's execution log: a launch still running has written only the first part
-    // of its line, without the line end.
+    // The complete lines of the item's execution log.
     std::vector<std::string> logLines(std::int32_t recNo) {
-        std::vector<std::string> lines;
-        const std::string path = runfiles::executionLog(m_app, recNo);
-        if (!fs::exists(path))
-            return lines;
-        const std::string text = test::readText(path);
-        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-            lines.push_back(text.substr(at, end - at));
-        return lines;
+        return test::executionLogLinesOf(runfiles::executionLog(m_app, recNo));
     }
     std::vector<std::string> field(std::int32_t recNo, int n) {
         std::vector<std::string> values;
@@ -116,21 +42,6 @@ protected:
             values.push_back(executionLogField(line, n));
         return values;
     }
-    std::map<std::string, std::vector<Span>> spans() {
-        std::map<std::string, std::vector<Span>> result;
-        std::istringstream in(fs::exists(m_dir.file("jobs.out")) ? test::readText(m_dir.file("jobs.out")) : "");
-        std::string name, word;
-        double at = 0;
-        while (in >> name >> word >> at) {
-            if (word == "start")
-                result[name].push_back({at, 0});
-            else if (!result[name].empty())
-                result[name].back().end = at;
-        }
-        return result;
-    }
-
-    std::string m_job;
 };
 
 } // namespace
@@ -168,7 +79,7 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     insertItem(listed);
     for (const char* name : {"first", "second", "third"})
         appendRow(SimplePrgmRunListPath(), {{"REC_NO", "7"},
-                                            {"FILE_PATH", m_job},
+                                            {"FILE_PATH", job()},
                                             {"TITLE", name},
                                             {"WRK_DIR", m_dir.path()},
                                             {"PARMS", std::string(name) + " 5"}});
@@ -186,7 +97,7 @@ TEST_F(RunProcessTest, ItemsRunWithTheirRestartsLimitsAndLists) {
     }
 
     runKelvane(140); // until 09:02:20
-    auto runs = spans();
+    auto runs = jobRuns();
 
     EXPECT_EQ(field(1, 10), (std::vector<std::string>{"1"})) << "an item due at nine runs once";
     ASSERT_EQ(runs["once"].size(), 1u);
@@ -240,14 +151,14 @@ TEST_F(RunProcessTest, TwoLaunchesASecondApartUnderADecimalCommaLocaleBothRunWit
     int halfLines = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (const std::string path = runfiles::executionLog(m_app, 10);;) {
-        const std::string text = fs::exists(path) ? test::readText(path) : std::string();
+        const std::string text = test::readTextIfAny(path);
         halfLines += !text.empty() && text.back() != '\n' ? 1 : 0;
         if (std::count(text.begin(), text.end(), '\n') == 2)
             break;
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "both launches ran and were logged";
     }
     EXPECT_EQ(halfLines, 0);
-    EXPECT_EQ(spans()["twice"].size(), 2u);
+    EXPECT_EQ(jobRuns()["twice"].size(), 2u);
     EXPECT_EQ(field(10, 26), (std::vector<std::string>{"TRUE", "TRUE"})) << "each stopped at its limit of 2 s";
     for (const auto& line : logLines(10))
         EXPECT_EQ(line.find("Dez"), std::string::npos) << "run files are written the same under any locale: " << line;

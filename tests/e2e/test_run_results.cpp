@@ -2,14 +2,11 @@
 // programs exit 0, exit 3, are killed by a signal and run past their time limit, one that restarts without
 // limit until kelvanectl stops it, and one that its launch checks avoid. Each launch's status shows in
 // `kelvanectl logs`, the item's totals follow, and every failure reaches the notification command.
-#include "AppFixture.h"
-#include "AppFolder.h"
 #include "AppPaths.h"
-#include "InstanceChannel.h"
-#include "Processes.h"
+#include "CtlFixture.h"
+#include "KelvaneRuns.h"
 #include "RunFiles.h"
 #include "RunStops.h"
-#include "RuntimeDir.h"
 #include "store/AppSettings.h"
 #include "store/RestartMarker.h"
 #include "store/SchedItemInfo.h"
@@ -23,33 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RunResultTest : public test::AppFolderTest {
+class RunResultTest : public test::KelvaneRunTest {
 protected:
-    void SetUp() override {
-        AppFolderTest::SetUp();
-        if (!fs::exists(test::kFaketimeLibrary))
-            GTEST_SKIP() << "libfaketime is not installed";
-        installAppFolder(m_app, test::binDir());
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-        // job.sh NAME HOW: records its start, says something on both outputs, then ends as HOW says.
-        m_job = m_dir.file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"$1 start\" >> '" + m_dir.file("jobs.out") +
-                                   "'\necho \"$1 says hello\"\necho \"$1 complains\" >&2\ncase \"$2\" in\n"
-                                   "  exit3) exit 3 ;;\n  kill) kill -9 $$ ;;\n  sleep) sleep 600 ;;\nesac\n"
-                                   "exit 0\n");
-        fs::permissions(m_job, fs::perms::owner_all);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        AppFolderTest::TearDown();
-    }
-
     TSchedRecord item(std::int32_t recNo, const std::string& name, const std::string& how) {
-        TSchedRecord r = makeItem(recNo, name);
-        r.COMMAND = m_job;
-        r.PARMS = name + " " + how;
-        r.WRK_DIR = m_dir.path();
-        r.INFINIWAIT = true;
+        TSchedRecord r = jobItem(recNo, name, how);
         r.MULT_INST = false;
         r.LOG_BAD = true;
         return r;
@@ -57,14 +31,10 @@ protected:
 
     // kelvanectl as a user runs it; its standard output and error in `output`.
     int ctl(const std::vector<std::string>& args, std::string& output) {
-        std::vector<std::string> argv = {test::binDir() + "/kelvanectl", "--appdir", m_app, "--user", "Administrator"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const std::string log = m_dir.file("ctl.out");
-        fs::remove(log);
-        test::Child child = test::spawn(argv, {"XDG_RUNTIME_DIR=" + m_dir.path(), "ASAN_OPTIONS=detect_leaks=0"}, log);
-        const int status = child.wait(60000);
-        output = test::readText(log);
-        return status;
+        const test::ProgramRun run = test::runKelvanectlProgram(
+            m_app, args, {"XDG_RUNTIME_DIR=" + m_dir.path(), "ASAN_OPTIONS=detect_leaks=0"}, m_dir.file("ctl.out"));
+        output = run.output;
+        return run.status;
     }
     // The status column (the last) of each launch `kelvanectl logs N` lists.
     std::vector<std::string> statuses(std::int32_t recNo) {
@@ -76,23 +46,22 @@ protected:
             result.push_back(line.substr(line.rfind('\t') + 1));
         return result;
     }
-    std::string jobs() { return fs::exists(m_dir.file("jobs.out")) ? test::readText(m_dir.file("jobs.out")) : ""; }
-    std::string notices() { return fs::exists(m_recorder) ? test::readText(m_recorder) : ""; }
+    std::string notices() { return test::readTextIfAny(m_recorder); }
 
-    std::string m_job, m_recorder;
+    std::string m_recorder;
 };
 
 } // namespace
 
 TEST_F(RunResultTest, EachEndIsRecordedCountedAndToldAndAStopEndsARestartingRun) {
-    insertItem(item(1, "good", "exit0"));
+    insertItem(item(1, "good", ""));
     insertItem(item(2, "bad", "exit3"));
     insertItem(item(3, "killed", "kill"));
-    TSchedRecord slow = item(4, "slow", "sleep");
+    TSchedRecord slow = item(4, "slow", "600");
     slow.INFINIWAIT = false;
     slow.MAXRUNTIME = 1;
     insertItem(slow);
-    TSchedRecord endless = item(5, "endless", "sleep");
+    TSchedRecord endless = item(5, "endless", "600");
     endless.RSTART_EX = endless.INFINSTART = true;
     insertItem(endless);
     CreateRestartMarker(5);
@@ -104,16 +73,12 @@ TEST_F(RunResultTest, EachEndIsRecordedCountedAndToldAndAStopEndsARestartingRun)
     PutSetting("OPTIONS", "SkipLoginScreenWhenStarted", "Y");
 
     m_recorder = m_dir.file("notices.log");
-    std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
-    environment.insert(environment.end(),
-                       {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path(),
-                        "KELVANE_NOTIFY_COMMAND=" + test::toolsDir() + "/record-command",
-                        "KELVANE_RECORDER_LOG=" + m_recorder, "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-    test::Child kelvane =
-        test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:N"}, environment, m_dir.file("kelvane.log"));
+    ASSERT_NO_FATAL_FAILURE(startKelvaneBefore(
+        9, 0, {"KELVANE_NOTIFY_COMMAND=" + test::toolsDir() + "/record-command", "KELVANE_RECORDER_LOG=" + m_recorder},
+        "/S:N"));
 
-    ASSERT_TRUE(test::waitUntil([&] { return jobs().find("endless start") != std::string::npos; }, 120000))
-        << test::readText(m_dir.file("kelvane.log"));
+    ASSERT_TRUE(test::waitUntil([&] { return jobRecords().find("endless start") != std::string::npos; }, 120000))
+        << kelvaneLog();
     std::string out;
     EXPECT_EQ(ctl({"stop", "5"}, out), 0) << out;
     EXPECT_EQ(out, "The run of item 5 was stopped.\n");
@@ -161,6 +126,5 @@ TEST_F(RunResultTest, EachEndIsRecordedCountedAndToldAndAStopEndsARestartingRun)
     EXPECT_EQ(told.find("(item 1)"), std::string::npos) << told;
     EXPECT_EQ(told.find("(item 5)"), std::string::npos) << told;
 
-    InstanceChannel::send(m_app, "2026");
-    EXPECT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+    EXPECT_EQ(stopKelvane(), 0) << kelvaneLog();
 }

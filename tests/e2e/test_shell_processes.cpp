@@ -1,11 +1,9 @@
 // kelvane as a real process: one instance per folder, messages, orderly and abrupt ends.
-#include "AppFixture.h"
-#include "AppFolder.h"
 #include "AppPaths.h"
 #include "InstanceChannel.h"
+#include "KelvaneRuns.h"
 #include "MORApolloHelpers.h"
 #include "PrivateMount.h"
-#include "Processes.h"
 #include "RuntimeDir.h"
 #include "logs/OperationRecords.h"
 
@@ -16,17 +14,11 @@
 using namespace kelvane;
 namespace fs = std::filesystem;
 
-class ShellProcessTest : public test::AppFolderTest {
+class ShellProcessTest : public test::ProgramsFolderTest {
 protected:
     void SetUp() override {
-        AppFolderTest::SetUp();
-        installAppFolder(m_app, test::binDir()); // with the programs this time
+        ProgramsFolderTest::SetUp();
         m_env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_dir.path()};
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        AppFolderTest::TearDown();
     }
     test::Child start(const std::string& service) {
         return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:" + service}, m_env, m_dir.file("kelvane.log"));
@@ -162,8 +154,7 @@ TEST_F(ShellProcessTest, FoldersOtherUsersCouldPrepareBeforehandDoNotStopKelvane
     ASSERT_EQ(::chown(held.c_str(), 65534, 65534), 0);
     const std::string home = m_dir.file("home");
     fs::create_directories(home);
-    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    ::setenv("HOME", home.c_str(), 1);
+    test::ScopedVariable homeEnvironment("HOME", home.c_str());
     for (const std::string& session : {std::string(), held}) {
         SCOPED_TRACE(session.empty() ? "without XDG_RUNTIME_DIR" : "with another user's XDG_RUNTIME_DIR");
         session.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", session.c_str(), 1);
@@ -175,5 +166,4 @@ TEST_F(ShellProcessTest, FoldersOtherUsersCouldPrepareBeforehandDoNotStopKelvane
         EXPECT_EQ(post.wait(20000), 0);
         EXPECT_EQ(kelvane.wait(20000), 0);
     }
-    oldHome.empty() ? ::unsetenv("HOME") : ::setenv("HOME", oldHome.c_str(), 1);
 }

@@ -2,13 +2,10 @@
 // call the same code): kelvane in service mode starts the real controller on a display of the test's own,
 // which prints, checks monitored files, closes windows, shows a message, runs a simple list and passes the
 // launch date on the command line.
-#include "AppFixture.h"
-#include "AppFolder.h"
 #include "AppPaths.h"
-#include "CtlFrame.h"
-#include "InstanceChannel.h"
+#include "CtlFixture.h"
+#include "KelvaneRuns.h"
 #include "MOR002.h"
-#include "Processes.h"
 #include "RunFiles.h"
 #include "RuntimeDir.h"
 #include "logs/LaunchResults.h"
@@ -24,33 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UtilityRunTest : public test::AppFolderTest {
+class UtilityRunTest : public test::KelvaneRunTest {
 protected:
     void SetUp() override {
-        AppFolderTest::SetUp();
-        if (!fs::exists(test::kFaketimeLibrary))
-            GTEST_SKIP() << "libfaketime is not installed";
-        installAppFolder(m_app, test::binDir());
-        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
+        KelvaneRunTest::SetUp();
         m_args = m_dir.file("args.sh");
         // args.sh NAME ARGS...: records its arguments, one line per start.
-        test::writeText(m_args,
-                        "#!/bin/sh\nname=\"$1\"\nshift\necho \"$name [$*]\" >> '" + m_dir.file("args.out") + "'\n");
-        fs::permissions(m_args, fs::perms::owner_all);
-    }
-    void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
-        AppFolderTest::TearDown();
+        test::writeScript(m_args, "name=\"$1\"\nshift\necho \"$name [$*]\" >> '" + m_dir.file("args.out") + "'");
     }
 
     std::int32_t add(const std::string& itemFile) {
         test::writeText(m_dir.file("item.ini"), itemFile);
-        std::vector<std::string> args{"--appdir", m_app, "--user", kAdministrator, "add", m_dir.file("item.ini")};
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        EXPECT_EQ(status, 0) << err.str();
-        return std::atoi(out.str().c_str());
+        const test::CtlResult added =
+            test::runKelvanectl(m_app, {"--user", kAdministrator, "add", m_dir.file("item.ini")});
+        EXPECT_EQ(added.status, 0) << added.err;
+        return std::atoi(added.out.c_str());
     }
     static std::string dailyAtNine(const std::string& title, const std::string& command) {
         return "[ITEM]\nTITLE=" + title + "\nCOMMAND=" + command + "\nTYP_SC=1\nO_DAY_TM=09:00\nMULT_INST=N\n";
@@ -75,19 +60,13 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return windowLog().find("ready") == 0; }, 10000));
         return windows;
     }
-    std::string windowLog() {
-        const std::string out = m_dir.file("windows.out");
-        return fs::exists(out) ? test::readText(out) : std::string();
-    }
+    std::string windowLog() { return test::readTextIfAny(m_dir.file("windows.out")); }
 
-    // kelvane in service mode, its clock at 08:59:30 tomorrow and ten times faster, its windows and its
+    // kelvane in service mode, its clock shortly before nine tomorrow and ten times faster, its windows and its
     // controllers' on the `platform` given ("QT_QPA_PLATFORM=...", "DISPLAY=..."), printing to the recorder.
-    test::Child startKelvane(const std::vector<std::string>& platform) {
-        std::vector<std::string> environment = test::fastClockEnvironment(8, 59, 30);
-        environment.insert(environment.end(), platform.begin(), platform.end());
-        environment.insert(environment.end(), {"XDG_RUNTIME_DIR=" + m_dir.path(), "KELVANE_RECORDER_LOG=" + m_recorder,
-                                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
-        return test::spawn({m_app + "/kelvane", "/D:" + m_app, "/S:Y"}, environment, m_dir.file("kelvane.log"));
+    void startKelvane(std::vector<std::string> platform) {
+        platform.push_back("KELVANE_RECORDER_LOG=" + m_recorder);
+        ASSERT_NO_FATAL_FAILURE(startKelvaneBefore(9, 0, platform));
     }
 
     // The monitor run shows its report until it is closed; the report file lives as long as the window. The
@@ -95,7 +74,7 @@ protected:
     std::string changeReportOnceClosed(std::int32_t monitor) {
         const std::string report = runfiles::changeReport(m_app, monitor);
         if (!test::waitUntil([&] { return fs::exists(report) && fs::file_size(report) > 0; }, 120000)) {
-            ADD_FAILURE() << "no change report: " << test::readText(m_dir.file("kelvane.log"));
+            ADD_FAILURE() << "no change report: " << kelvaneLog();
             return {};
         }
         test::waitUntil([] { return false; }, 500); // the window maps after the report is written
@@ -113,7 +92,7 @@ protected:
     // What the print command was handed, one line a request.
     std::vector<std::string> printRequests() {
         std::vector<std::string> lines;
-        std::istringstream in(fs::exists(m_recorder) ? test::readText(m_recorder) : "");
+        std::istringstream in(test::readTextIfAny(m_recorder));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
@@ -156,7 +135,7 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
                                    "\n[SYSTEM_PARAMETERS]\nDATE_FORMAT=0\nTIME_FORMAT=2\nDELIMITER_CHARACTER=+\n");
 
     test::Child windows = startWindows({"Untitled - Notepad", "Calculator"});
-    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()});
+    ASSERT_NO_FATAL_FAILURE(startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()}));
 
     const std::string reported = changeReportOnceClosed(monitor);
     EXPECT_NE(reported.find(watched), std::string::npos) << reported;
@@ -168,7 +147,7 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
         [&] {
             closeWindows("Kelvane Scheduled Message");
             // The end part of the line is written when MorGenMsg has ended.
-            const std::string line = fs::exists(messageLog) ? test::readText(messageLog) : "";
+            const std::string line = test::readTextIfAny(messageLog);
             return std::count(line.begin(), line.end(), kLogSeparator) >= 29;
         },
         60000));
@@ -177,12 +156,11 @@ TEST_F(UtilityRunTest, UtilitiesDefinedInTheirEditorsDoTheirWorkWhenTheItemRuns)
         test::waitUntil([&] { return windowLog().find("closed Untitled - Notepad") != std::string::npos; }, 60000));
     ASSERT_TRUE(test::waitUntil(
         [&] {
-            const std::string args = fs::exists(m_dir.file("args.out")) ? test::readText(m_dir.file("args.out")) : "";
+            const std::string args = test::readTextIfAny(m_dir.file("args.out"));
             return args.find("second") != std::string::npos && args.find("dated") != std::string::npos;
         },
         60000));
-    InstanceChannel::send(m_app, "2026");
-    ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+    ASSERT_EQ(stopKelvane(), 0) << kelvaneLog();
 
     // Print: two copies of each of the three files of the folder; the subfolder is not printed.
     EXPECT_EQ(printRequests().size(), 6u) << test::readText(m_recorder);
@@ -250,7 +228,7 @@ TEST_F(UtilityRunTest, FileNamesOfAnyCharactersPrintAreMonitoredAndClosedAsGiven
         "\nAPP1_CASE_TITLE=Yes\nAPP1_STR_TITLE=Exact\nAPP1_FORCE_LEVL=Low\n");
 
     test::Child windows = startWindows({odd, "Notes"});
-    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()});
+    ASSERT_NO_FATAL_FAILURE(startKelvane({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.name()}));
 
     const std::string reported = changeReportOnceClosed(monitor);
     for (const std::string& file : files) {
@@ -263,8 +241,7 @@ TEST_F(UtilityRunTest, FileNamesOfAnyCharactersPrintAreMonitoredAndClosedAsGiven
     const std::size_t requests = files.size() + 2;
     ASSERT_TRUE(test::waitUntil([&] { return printRequests().size() >= requests; }, 60000));
     ASSERT_TRUE(test::waitUntil([&] { return windowLog().find("closed " + odd + "\n") != std::string::npos; }, 60000));
-    InstanceChannel::send(m_app, "2026");
-    ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+    ASSERT_EQ(stopKelvane(), 0) << kelvaneLog();
 
     std::vector<std::string> expected;
     for (const std::string& file : files)
@@ -286,8 +263,7 @@ TEST_F(UtilityRunTest, SimpleListsRunInTheirFoldersAndAnUnreadableListFailsItsRu
     const std::string tools = m_dir.file("tools $ dir");
     fs::create_directories(tools);
     const std::string where = tools + "/where.sh";
-    test::writeText(where, "#!/bin/sh\necho \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'\n");
-    fs::permissions(where, fs::perms::owner_all);
+    test::writeScript(where, "echo \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'");
     // As the list's grid gives them: a typed path with no working folder, a chosen program with one, a program
     // that is not there.
     const std::int32_t listed = add(dailyAtNine("Listed", m_args) + "PARMS=listed\nWRK_DIR=" + m_dir.path() +
@@ -301,13 +277,13 @@ TEST_F(UtilityRunTest, SimpleListsRunInTheirFoldersAndAnUnreadableListFailsItsRu
     // Something took the print list's place: it cannot be written, nor read.
     fs::create_directories(runfiles::printList(m_app, print));
 
-    test::Child kelvane = startKelvane({"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_NO_FATAL_FAILURE(startKelvane({"QT_QPA_PLATFORM=offscreen"}));
 
     const std::string opLog = m_app + "/OpLogs/OpLog1.txt";
-    auto text = [](const std::string& path) { return fs::exists(path) ? test::readText(path) : std::string(); };
+    auto text = test::readTextIfAny;
     const std::string failed = "MORSchedulerController^Run^Item " + std::to_string(print) + ": the run failed: ";
     ASSERT_TRUE(test::waitUntil([&] { return text(opLog).find(failed) != std::string::npos; }, 120000))
-        << text(opLog) << test::readText(m_dir.file("kelvane.log"));
+        << text(opLog) << kelvaneLog();
     const std::string log = runfiles::executionLog(m_app, listed);
     auto lines = [&] { return executionLogLines(text(log)); };
     ASSERT_TRUE(test::waitUntil(
@@ -320,8 +296,7 @@ TEST_F(UtilityRunTest, SimpleListsRunInTheirFoldersAndAnUnreadableListFailsItsRu
     ASSERT_TRUE(
         test::waitUntil([&] { return !titleExists(m_app, "MOR CONTROLLER ID: " + std::to_string(print)); }, 30000))
         << "the failed run's controller ended";
-    InstanceChannel::send(m_app, "2026");
-    ASSERT_EQ(kelvane.wait(30000), 0) << test::readText(m_dir.file("kelvane.log"));
+    ASSERT_EQ(stopKelvane(), 0) << kelvaneLog();
 
     // The typed program ran in its own folder with its parameters, the chosen one in its working folder.
     EXPECT_EQ(text(m_dir.file("where.out")), tools + " [own folder]\n" + m_app + " [given]\n");

@@ -15,16 +15,14 @@ namespace {
 // A program that writes its arguments, one per line, and its working folder.
 std::string recorder(const test::TempDir& dir, const std::string& out) {
     const std::string path = dir.file("recorder");
-    test::writeText(path, "#!/bin/sh\npwd > '" + out + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + out +
-                              "'; done\n");
-    fs::permissions(path, fs::perms::owner_all);
+    test::writeScript(path, "pwd > '" + out + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + out + "'; done");
     return path;
 }
 
 std::string waitForText(const std::string& path) {
     test::waitUntil([&] { return fs::exists(path) && !test::readText(path).empty(); }, 5000);
     test::waitUntil([] { return false; }, 100); // let the program finish writing
-    return fs::exists(path) ? test::readText(path) : std::string();
+    return test::readTextIfAny(path);
 }
 
 } // namespace
@@ -95,8 +93,7 @@ TEST(MOR002Launch, ARelativeCommandCountsFromTheWorkingFolderNeverFromPath) {
     const std::string out = dir.file("args.txt");
     recorder(dir, out);
     fs::create_directories(dir.file("bin"));
-    test::writeText(dir.file("bin/recorder"), "#!/bin/sh\necho impostor > '" + out + "'\n");
-    fs::permissions(dir.file("bin/recorder"), fs::perms::owner_all);
+    test::writeScript(dir.file("bin/recorder"), "echo impostor > '" + out + "'");
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (dir.file("bin") + ":" + path).c_str(), 1);
     MORLaunchNoWait("recorder", "x", dir.path().c_str(), 1);

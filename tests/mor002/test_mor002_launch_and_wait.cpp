@@ -5,6 +5,7 @@
 #include "MOR002.h"
 #include "Processes.h"
 #include "RunFiles.h"
+#include "RunRecords.h"
 #include "RunStops.h"
 #include "TestSupport.h"
 
@@ -34,11 +35,10 @@ protected:
         m_app = m_dir.path();
         // The job records each start and end with its arguments; "sleep N" makes it take N seconds.
         m_job = m_dir.file("job.sh");
-        test::writeText(m_job, "#!/bin/sh\necho \"start $* $(date +%s.%N)\" >> '" + m_dir.file("job.out") +
-                                   "'\n[ \"$1\" = sleep ] && sleep \"$2\"\n[ \"$1\" = unmark ] && rm -f '" +
-                                   runfiles::restartMarker(m_app, 7) + "'\necho \"end $(date +%s.%N)\" >> '" +
-                                   m_dir.file("job.out") + "'\n");
-        fs::permissions(m_job, fs::perms::owner_all);
+        test::writeScript(m_job, "echo \"start $* $(date +%s.%N)\" >> '" + m_dir.file("job.out") +
+                                     "'\n[ \"$1\" = sleep ] && sleep \"$2\"\n[ \"$1\" = unmark ] && rm -f '" +
+                                     runfiles::restartMarker(m_app, 7) + "'\necho \"end $(date +%s.%N)\" >> '" +
+                                     m_dir.file("job.out") + "'");
     }
 
     // A profile as kelvane writes it for item 7, with `overrides`.
@@ -66,10 +66,7 @@ protected:
                                                    {"DRIVE1", ""}};
         for (const auto& [k, v] : overrides)
             keys[k] = v;
-        std::string text = "[RECORD INFO]\r\n";
-        for (const auto& [k, v] : keys)
-            text += k + "=" + v + "\r\n";
-        test::writeText(runfiles::profile(m_app, 7), text);
+        test::writeProfile(m_app, 7, keys);
         test::writeText(runfiles::description(m_app, 7), "NO DESCRIPTION");
     }
     void mark() { test::writeText(runfiles::restartMarker(m_app, 7), ""); }
@@ -78,27 +75,15 @@ protected:
         EXPECT_EQ(MORKelvaneLaunchAndWait("7", m_app.c_str()), 0);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    std::vector<std::string> logLines() {
-        std::vector<std::string> lines;
-        const std::string path = runfiles::executionLog(m_app, 7);
-        if (!fs::exists(path))
-            return lines;
-        const std::string text = test::readText(path);
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = text.find("\r\n", at);
-            lines.push_back(text.substr(at, end - at));
-            at = end == std::string::npos ? text.size() : end + 2;
-        }
-        return lines;
-    }
+    // Every line of item 7's log, the first part of a line still unfinished too.
+    std::vector<std::string> logLines() { return test::executionLogLinesOf(runfiles::executionLog(m_app, 7), true); }
     static std::string field(const std::string& line, int n) { return executionLogField(line, n); }
-    std::string jobOut() { return fs::exists(m_dir.file("job.out")) ? test::readText(m_dir.file("job.out")) : ""; }
+    std::string jobOut() { return test::readTextIfAny(m_dir.file("job.out")); }
 
     // A shell script of the test's own; returns its path.
     std::string script(const std::string& name, const std::string& body) {
         const std::string path = m_dir.file(name);
-        test::writeText(path, "#!/bin/sh\n" + body + "\n");
-        fs::permissions(path, fs::perms::owner_all);
+        test::writeScript(path, body);
         return path;
     }
     // The folder of item 7's launch results, and the names of the files in it, sorted.
@@ -276,8 +261,7 @@ TEST_F(LaunchAndWaitTest, SimpleListProgramsRunInTheirOwnFolderUnlessGivenOneAnd
     const std::string tools = m_dir.file("tools $ dir");
     fs::create_directories(tools);
     const std::string where = tools + "/where.sh";
-    test::writeText(where, "#!/bin/sh\necho \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'\n");
-    fs::permissions(where, fs::perms::owner_all);
+    test::writeScript(where, "echo \"$(pwd) [$*]\" >> '" + m_dir.file("where.out") + "'");
     const std::string id = "7_SRID-2026-12-13_09-00-00", log = runfiles::executionLog(m_app, 7);
     struct Program {
         std::string program, workingDirectory, parameters;

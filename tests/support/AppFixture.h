@@ -16,7 +16,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // An item as the editor would make it, with number `recNo`, written straight into ScheduleTable.
+    // test::makeItem, and the row written straight into ScheduleTable.
     TSchedRecord makeItem(std::int32_t recNo, const std::string& title, const std::string& author = "Administrator");
     void insertItem(const TSchedRecord& record);
     // Appends one row to a table; values by column, as the engine's replaceString takes them.

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
@@ -83,18 +82,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-std::vector<std::string> fastClockEnvironment(int hour, int minute, int second) {
-    const std::time_t now = std::time(nullptr);
-    std::time_t target = now + 86400;
-    std::tm tm{};
-    localtime_r(&target, &tm);
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    target = std::mktime(&tm);
-    return {"LD_PRELOAD=" + std::string(kFaketimeLibrary), "FAKETIME=+" + std::to_string(target - now) + "s x10"};
-}
-
 namespace {
 
 bool lockHolderAlive(int display) {
@@ -162,20 +149,11 @@ LockHolder::LockHolder(const std::string& tablePath) {
     ::close(ready[0]);
     if (!held)
         throw std::runtime_error("the lock holder could not lock " + tablePath);
-    if (const char* previous = std::getenv("KELVANE_LOCK_TIMEOUT_MS")) {
-        m_hadTimeout = true;
-        m_previousTimeout = previous;
-    }
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
 }
 
 LockHolder::~LockHolder() {
     ::close(m_release);
     m_child.wait(10000);
-    if (m_hadTimeout)
-        ::setenv("KELVANE_LOCK_TIMEOUT_MS", m_previousTimeout.c_str(), 1);
-    else
-        ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
 }
 
 } // namespace kelvane::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -30,11 +32,6 @@ private:
 // Starts a program with the test's environment plus `env` ("NAME=value"); output goes to `logFile`.
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
             const std::string& logFile = "/dev/null");
-// libfaketime, which the end-to-end runs use to start at a chosen clock time.
-constexpr const char* kFaketimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-// The environment that starts a program with its clock at hour:minute:second tomorrow, running ten times
-// faster; the programs it starts share that clock.
-std::vector<std::string> fastClockEnvironment(int hour, int minute, int second);
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
 
 // Another program holding the lock of a table (a child process with the file locked), until the object goes.
@@ -47,10 +44,9 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
 
 private:
+    ScopedVariable m_timeout{"KELVANE_LOCK_TIMEOUT_MS", "200"};
     Child m_child;
     int m_release = -1;
-    std::string m_previousTimeout;
-    bool m_hadTimeout = false;
 };
 
 // An Xvfb display of the test's own; DISPLAY points at it while the object lives.

@@ -86,6 +86,10 @@ bool whileModal(const std::function<void(QDialog&)>& steps, const std::function<
     return ran;
 }
 
+void whileOpen(const std::function<void(QDialog&)>& steps, const std::function<void()>& open) {
+    QVERIFY(whileModal(steps, open));
+}
+
 QString shownText(const QString& text, Qt::TextFormat format) {
     if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
         return text;

@@ -35,6 +35,8 @@ void stepTime(QTimeEdit* edit, int hour, int minute);
 // Runs `steps` in the modal dialog that `open` brings up; the dialog is closed afterwards if still open.
 // False when no dialog came up.
 bool whileModal(const std::function<void(QDialog&)>& steps, const std::function<void()>& open);
+// The same in a test function: a dialog that does not come up fails the test.
+void whileOpen(const std::function<void(QDialog&)>& steps, const std::function<void()>& open);
 
 // What a user reads of a text in that format: the text itself when Qt shows it as it stands, else what its
 // markup leaves (Qt::AutoText is read as markup when it looks like it, as tool tips always are).

@@ -22,7 +22,7 @@ class TestRelaunchWindow : public QObject {
     std::unique_ptr<test::TempDir> m_dir;
     std::string m_log;
 
-    std::string recorded() const { return fs::exists(m_log) ? test::readText(m_log) : std::string(); }
+    std::string recorded() const { return test::readTextIfAny(m_log); }
     void useRecorder(const char* name) {
         qputenv("KELVANE_SYSTEMCTL_COMMAND", QByteArray::fromStdString(test::toolsDir() + "/" + name));
     }

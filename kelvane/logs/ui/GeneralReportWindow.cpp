@@ -1,22 +1,16 @@
 #include "GeneralReportWindow.h"
 
+#include "ReportTextView.h"
 #include "logs/GeneralReport.h"
 #include "shell/ui/MessageBoxes.h"
 
 #include <QHBoxLayout>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kelvane::ui {
 
 namespace {
-
-QPrinter* g_testPrinter = nullptr;
-
-const QString kPrintJob = QStringLiteral("General REport Of Scheduled Items");
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -32,19 +26,11 @@ GeneralReportWindow::GeneralReportWindow(const QString& reportText, QWidget* par
     setObjectName(QStringLiteral("GeneralReportWindow"));
     auto* layout = new QVBoxLayout(this);
 
-    m_text = new QTextEdit(this);
-    m_text->setObjectName(QStringLiteral("ReportText"));
-    m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QTextEdit::NoWrap);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    m_text->setFont(font);
     // The file ends its lines CR LF; the text area and the clipboard take line feeds.
     QString text = reportText;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_text->setPlainText(text);
+    m_text = new ReportTextView(text, this);
+    m_text->setObjectName(QStringLiteral("ReportText"));
     layout->addWidget(m_text);
 
     auto* buttons = new QHBoxLayout;
@@ -56,38 +42,17 @@ GeneralReportWindow::GeneralReportWindow(const QString& reportText, QWidget* par
     buttons->addWidget(copy);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(print, &QPushButton::clicked, this, &GeneralReportWindow::printReport);
-    connect(copy, &QPushButton::clicked, this, &GeneralReportWindow::copyToClipboard);
+    connect(print, &QPushButton::clicked, this, [this] {
+        m_text->printWithPreview(QStringLiteral("General REport Of Scheduled Items"),
+                                 QStringLiteral("General Report Of Scheduled Items"));
+    });
+    connect(copy, &QPushButton::clicked, m_text, &ReportTextView::copyAll);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 560);
 }
 
 QString GeneralReportWindow::reportText() const {
     return m_text->toPlainText();
-}
-
-void GeneralReportWindow::copyToClipboard() {
-    m_text->selectAll();
-    m_text->copy();
-}
-
-void GeneralReportWindow::printReport() {
-    if (g_testPrinter) {
-        g_testPrinter->setDocName(kPrintJob);
-        m_text->document()->print(g_testPrinter);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(kPrintJob);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(QStringLiteral("General Report Of Scheduled Items"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* p) { m_text->document()->print(p); });
-    preview.exec();
-}
-
-void GeneralReportWindow::setPrinterForTests(QPrinter* printer) {
-    g_testPrinter = printer;
 }
 
 void ShowGeneralReport(std::int32_t recNo, QWidget* parent) {

@@ -3,10 +3,9 @@
 #include <QDialog>
 #include <cstdint>
 
-class QPrinter;
-class QTextEdit;
-
 namespace kelvane::ui {
+
+class ReportTextView;
 
 // "General Report Of Scheduled Items": the report file's text, read-only, to print or copy.
 class GeneralReportWindow : public QDialog {
@@ -15,13 +14,9 @@ class GeneralReportWindow : public QDialog {
 public:
     explicit GeneralReportWindow(const QString& reportText, QWidget* parent = nullptr);
     QString reportText() const;
-    // Print then goes straight to this printer (a PDF file in tests), without the preview.
-    static void setPrinterForTests(QPrinter* printer);
 
 private:
-    void printReport();
-    void copyToClipboard();
-    QTextEdit* m_text;
+    ReportTextView* m_text;
 };
 
 // Writes the report of one item, or of all (-1), to the report file and shows it in the report window.

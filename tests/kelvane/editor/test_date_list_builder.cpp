@@ -45,14 +45,8 @@ Entries monthDays(int m, int from, int to) {
 
 class DateListBuilderTest : public test::AppFolderTest {
 protected:
-    void SetUp() override {
-        test::AppFolderTest::SetUp();
-        ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
-    }
-    void TearDown() override {
-        ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
-        test::AppFolderTest::TearDown();
-    }
+    test::ScopedVariable m_lockTimeout{"KELVANE_LOCK_TIMEOUT_MS", "200"};
+
     std::string libraryTables(DateListKind kind) {
         return kind == DateListKind::Exclude
                    ? test::readText(DatesToExcludeLibPath()) + test::readText(DatesToExcludeLibInfoPath()) +

@@ -41,10 +41,7 @@ using test::choose;
 using test::click;
 using test::clickTab;
 using test::stepDate;
-
-void whileOpen(const std::function<void(QDialog&)>& steps, const std::function<void()>& open) {
-    QVERIFY(test::whileModal(steps, open));
-}
+using test::whileOpen;
 
 } // namespace
 
@@ -61,10 +58,7 @@ private slots:
         m_clock = std::make_unique<FixedClock>(EncodeDateTime({2026, 12, 13, 10, 0, 0, 0}));
         setClock(m_clock.get());
         MessageBoxes::setTestMode(true);
-        TSchedRecord r = NewItemRecord(1, kAdministrator, Now());
-        r.TITLE = "Daily";
-        r.COMMAND = "/bin/true";
-        test::insertScheduleRow(r);
+        test::insertScheduleRow(test::newItem(1, "Daily", Now()));
     }
     void cleanup() {
         setClock(nullptr);

@@ -1,7 +1,7 @@
 // The item editor is one transaction: its sub-dialogs change only the editor's working copy, Save writes the
 // item with every side list together, and Cancel, Escape or the window's close leave every table as it was.
 #include "AppPaths.h"
-#include "CtlFrame.h"
+#include "CtlRunner.h"
 #include "MainWindowDriver.h"
 #include "Processes.h"
 #include "TestSupport.h"
@@ -62,11 +62,9 @@ class TestEditorTransaction : public QObject {
     std::unique_ptr<test::TempDir> m_dir;
 
     std::string ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_dir->file("app"), "--user", kAdministrator});
-        std::ostringstream out, err;
-        ctl::runCtl(args, out, err);
-        setAppDir(m_dir->file("app"));
-        return out.str() + err.str();
+        args.insert(args.begin(), {"--user", kAdministrator});
+        const test::CtlResult result = test::runKelvanectl(m_dir->file("app"), std::move(args));
+        return result.out + result.err;
     }
     // Item 1: every day, with a required file, a date to exclude and unlimited restarts.
     void addGuardedItem() {

@@ -2,7 +2,7 @@
 #include "AppFolder.h"
 #include "AppPaths.h"
 #include "AppSecrets.h"
-#include "CtlFrame.h"
+#include "CtlRunner.h"
 #include "MainWindowDriver.h"
 #include "ScheduleRows.h"
 #include "SoundCommand.h"
@@ -79,11 +79,9 @@ class TestItemEditor : public QObject {
     void clickTool(MainWindow& w, const char* tool) { QVERIFY(test::clickTool(w, tool)); }
     // kelvanectl in this process, as the Administrator; its standard output.
     std::string ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_dir->file("app"), "--user", kAdministrator});
-        std::ostringstream out, err;
-        ctl::runCtl(args, out, err);
-        setAppDir(m_dir->file("app"));
-        return out.str() + err.str();
+        args.insert(args.begin(), {"--user", kAdministrator});
+        const test::CtlResult result = test::runKelvanectl(m_dir->file("app"), std::move(args));
+        return result.out + result.err;
     }
     // An exported item without the lines every save sets anew.
     static std::string stable(const std::string& exported) {
@@ -524,9 +522,7 @@ private slots:
     }
 
     void viewAnExistingItemByDoubleClickAndCloseAfterAChange() {
-        TSchedRecord r = NewItemRecord(1, kAdministrator, at(2026, 12, 1, 9, 0));
-        r.TITLE = "Nightly backup";
-        r.COMMAND = "/bin/true";
+        TSchedRecord r = test::newItem(1, "Nightly backup", at(2026, 12, 1, 9, 0));
         r.WRK_DIR = "/tmp";
         r.SHOWOPTS = "4";
         test::insertScheduleRow(r);
@@ -561,9 +557,7 @@ private slots:
 
     void anIntervalOfFourWeekMonthsKeepsItsUnit() {
         // Units of four weeks come from item files; the editor has no entry for them.
-        TSchedRecord r = NewItemRecord(1, kAdministrator, at(2026, 12, 1, 9, 0));
-        r.TITLE = "Every other month";
-        r.COMMAND = "/bin/true";
+        TSchedRecord r = test::newItem(1, "Every other month", at(2026, 12, 1, 9, 0));
         r.TYP_SC = 5;
         r.TI_QTY = 2;
         r.TI_UNIT = 5;
@@ -602,8 +596,7 @@ private slots:
         test::writeText(sound, "RIFF");
         const std::string played = m_dir->file("played.txt");
         const std::string script = m_dir->file("player");
-        test::writeText(script, "#!/bin/sh\necho \"$1\" >> '" + played + "'\n" + player.toStdString() + "\n");
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        test::writeScript(script, "echo \"$1\" >> '" + played + "'\n" + player.toStdString());
         const QByteArray usual = qgetenv("KELVANE_SOUND_COMMAND");
         qputenv("KELVANE_SOUND_COMMAND", QByteArray::fromStdString(script));
         auto window = shownWindow();
@@ -637,10 +630,7 @@ private slots:
     }
 
     void anotherUsersItemIsViewOnlyWithoutTheRightToEdit() {
-        TSchedRecord r = NewItemRecord(1, "bob", at(2026, 12, 1, 9, 0));
-        r.TITLE = "Bob's report";
-        r.COMMAND = "/bin/true";
-        test::insertScheduleRow(r);
+        test::insertScheduleRow(test::newItem(1, "Bob's report", at(2026, 12, 1, 9, 0), "bob"));
         auto window = shownWindow();
         QVERIFY(window);
         CurrentUser() = TCurrentUser{"ann", "", {}};

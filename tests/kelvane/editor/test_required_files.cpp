@@ -70,12 +70,10 @@ TEST_F(RequiredFilesTest, AReplacementIsAllOrNothing) {
     EXPECT_EQ(tables(), before);
 
     const Paths orPaths{"/or/new"};
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
     {
         test::LockHolder held(ReqFilesExistORPath()); // another writer holds the OR list
         EXPECT_EQ(ReplaceRequiredFiles(7, &andPaths, &orPaths), "Record already in use!");
     }
-    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
     EXPECT_EQ(tables(), before) << "the AND list, already rewritten in memory, is not written alone";
     EXPECT_EQ(ReadRequiredFiles(RequiredList::And, 7), (Paths{"/and/old"}));
 

@@ -27,23 +27,6 @@ TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return EncodeDateTime({y, mo, d, h, mi, 0, 0});
 }
 
-void insert(std::int32_t recNo, const std::string& title, void (*adjust)(TSchedRecord&) = nullptr) {
-    TSchedRecord r;
-    r.REC_NO = recNo;
-    r.TITLE = title;
-    r.COMMAND = "/bin/true";
-    r.TYP_SC = 1;
-    r.O_DAY_TM = EncodeTime(9, 0);
-    r.SC_BG_DT = at(2026, 1, 1);
-    r.SC_END_DT = at(9999, 12, 1);
-    r.ACTIVE = true;
-    r.AUTHOR = "Administrator";
-    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
-    if (adjust)
-        adjust(r);
-    test::insertScheduleRow(r);
-}
-
 QCalendarWidget* month(CalendarView& view, int index) {
     return child<QCalendarWidget>(view, QStringLiteral("Month%1").arg(index).toLatin1().constData());
 }
@@ -114,15 +97,15 @@ private slots:
         loadAppSecrets(app);
         m_clock = std::make_unique<FixedClock>(at(2026, 12, 13, 10, 0)); // a Sunday
         setClock(m_clock.get());
-        insert(1, "Nightly backup");
-        insert(2, "Monthly report", [](TSchedRecord& r) {
+        test::insertItem(1, "Nightly backup");
+        test::insertItem(2, "Monthly report", [](TSchedRecord& r) {
             r.TYP_SC = 3;
             r.O_MT_DAY = 20;
             r.O_MT_TM = EncodeTime(8, 0);
         });
-        insert(3, "Suspended report", [](TSchedRecord& r) { r.ACTIVE = false; });
-        insert(4, "On request", [](TSchedRecord& r) { r.TYP_SC = 65; });
-        insert(5, "Poll mailbox", [](TSchedRecord& r) {
+        test::insertItem(3, "Suspended report", [](TSchedRecord& r) { r.ACTIVE = false; });
+        test::insertItem(4, "On request", [](TSchedRecord& r) { r.TYP_SC = 65; });
+        test::insertItem(5, "Poll mailbox", [](TSchedRecord& r) {
             r.TYP_SC = 5;
             r.TI_QTY = 15;
             r.TI_UNIT = 1;

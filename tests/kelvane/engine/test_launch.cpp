@@ -211,8 +211,7 @@ TEST_F(LaunchTest, RequiredFilesAreDeletedOnlyWhenTheRunStarts) {
     EXPECT_FALSE(StartPreparedRun(17, report)) << "no controller program";
     EXPECT_TRUE(fs::exists(m_dir.file("y"))) << "a run that could not start deletes nothing";
     EXPECT_FALSE(fs::exists(runfiles::profile(m_app, 17))) << "nor leaves its profile behind";
-    test::writeText(runfiles::controllerProgram(m_app), "#!/bin/sh\nexit 0\n");
-    fs::permissions(runfiles::controllerProgram(m_app), fs::perms::owner_all);
+    test::writeScript(runfiles::controllerProgram(m_app), "exit 0");
     EXPECT_EQ(LaunchController(17, false), 0);
     EXPECT_FALSE(fs::exists(m_dir.file("y"))) << "deleted as the run starts";
 }
@@ -270,9 +269,7 @@ TEST_F(LaunchTest, TheControllerIsStartedWithTheRecordNumberAndTheFolder) {
     EXPECT_NE(test::readText(OpLogPath()).find("ApplicationInfo^LaunchController^Controller Launch^"),
               std::string::npos);
     const std::string out = m_dir.file("controller.args");
-    test::writeText(m_app + "/MORSchedulerController",
-                    "#!/bin/sh\nprintf '%s|' \"$@\" > " + out + "\npwd >> " + out + "\n");
-    fs::permissions(m_app + "/MORSchedulerController", fs::perms::owner_all);
+    test::writeScript(m_app + "/MORSchedulerController", "printf '%s|' \"$@\" > " + out + "\npwd >> " + out);
     EXPECT_EQ(LaunchController(9, false), 0);
     ASSERT_TRUE(
         test::waitUntil([&] { return fs::exists(out) && test::readText(out).find('\n') != std::string::npos; }, 5000));

@@ -39,22 +39,13 @@ TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return EncodeDateTime({y, mo, d, h, mi, 0, 0});
 }
 
+// An item of the list, with a description of its own.
 void insert(std::int32_t recNo, const std::string& title, void (*adjust)(TSchedRecord&) = nullptr) {
-    TSchedRecord r;
-    r.REC_NO = recNo;
-    r.TITLE = title;
-    r.COMMAND = "/bin/true";
-    r.TYP_SC = 1;
-    r.O_DAY_TM = EncodeTime(9, 0);
-    r.SC_BG_DT = at(2026, 1, 1);
-    r.SC_END_DT = at(9999, 12, 1);
-    r.ACTIVE = true;
-    r.AUTHOR = "Administrator";
-    r.DESC = "What item " + std::to_string(recNo) + " does";
-    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
-    if (adjust)
-        adjust(r);
-    test::insertScheduleRow(r);
+    test::insertItem(recNo, title, [&](TSchedRecord& r) {
+        r.DESC = "What item " + std::to_string(recNo) + " does";
+        if (adjust)
+            adjust(r);
+    });
 }
 } // namespace
 

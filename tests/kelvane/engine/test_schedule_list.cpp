@@ -205,7 +205,6 @@ TEST_F(ScheduleListTest, AListTableHeldByAnotherWriterKeepsEveryNextRun) {
     ASSERT_FALSE(list.RefreshScheduleList(102).tableUnavailable);
     const TDateTime next = list.entry(1).nextRun;
     ASSERT_EQ(next, at(2026, 12, 14, 9));
-    ::setenv("KELVANE_LOCK_TIMEOUT_MS", "100", 1);
     for (const std::string& held : {DatesToExcludeForRecNoPath(), DatesToIncludeForRecNoPath()}) {
         SCOPED_TRACE(held);
         test::LockHolder table(held); // a writer saving an item's dates
@@ -214,7 +213,6 @@ TEST_F(ScheduleListTest, AListTableHeldByAnotherWriterKeepsEveryNextRun) {
             EXPECT_EQ(list.entry(1).nextRun, next) << "never a next run of 0 that does not come due";
         }
     }
-    ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");
     EXPECT_FALSE(list.RefreshScheduleList(101).tableUnavailable);
     EXPECT_EQ(list.entry(1).nextRun, next);
 }

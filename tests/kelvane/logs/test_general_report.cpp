@@ -40,26 +40,6 @@ bool hasBareLineFeed(const std::string& text) {
     return false;
 }
 
-int runTool(const std::string& command) {
-    const char* tools = std::getenv("KELVANE_TEST_TOOLS");
-    const std::string line = "/usr/bin/python3 " + std::string(tools ? tools : "tests/tools") + "/" + command;
-    return std::system(line.c_str());
-}
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '\t' || c == '\r' || c == '\n') {
-            out += c == '\t' ? "\\t" : c == '\r' ? "\\r" : "\\n";
-            continue;
-        }
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 const std::string kRule(60, '=');
 
 } // namespace
@@ -388,7 +368,7 @@ TEST_F(ListExportTest, TitlesASpreadsheetWouldRunReadBackAsTextUnderEveryDelimit
     for (std::size_t i = 0; i < titles.size(); ++i) {
         rows.push_back({static_cast<std::int32_t>(i + 1), titles[i], "Run Once Every Day", "-"});
         const std::string shown = titles[i] == "Backup" ? titles[i] : "'" + titles[i];
-        expected += std::string(i ? "," : "") + "[\"" + std::to_string(i + 1) + "\"," + jsonString(shown) +
+        expected += std::string(i ? "," : "") + "[\"" + std::to_string(i + 1) + "\"," + test::jsonString(shown) +
                     ",\"Run Once Every Day\",\"'-\"]";
     }
     test::writeText(m_dir.file("expected.json"), expected + "]");
@@ -398,8 +378,8 @@ TEST_F(ListExportTest, TitlesASpreadsheetWouldRunReadBackAsTextUnderEveryDelimit
             const std::string file = m_dir.file("list.TXT");
             const std::string d = std::string(delimiter) == "tab" ? "\t" : delimiter;
             ASSERT_TRUE(ExportListToText(rows, file, d, quotes).written);
-            EXPECT_EQ(runTool("csv_check.py " + file + " '" + (d == "'" ? "'\\''" : delimiter) + "' " +
-                              m_dir.file("expected.json")),
+            EXPECT_EQ(test::runToolScript("csv_check.py " + file + " '" + (d == "'" ? "'\\''" : delimiter) + "' " +
+                                          m_dir.file("expected.json")),
                       0);
         }
     }
@@ -556,10 +536,10 @@ TEST_F(ListTableExportTest, ReadBackWithAnOutsideReader) {
     std::string json = "[";
     for (const auto& r : m_tableRows)
         json += std::string(json.size() > 1 ? "," : "") + "{\"REC_NO\":" + std::to_string(r.recNo) +
-                ",\"TITLE\":" + jsonString(r.title) + ",\"SCHEDTYPE\":" + jsonString(r.scheduleType) +
-                ",\"NEXTRUN\":" + jsonString(r.nextRun) + "}";
+                ",\"TITLE\":" + test::jsonString(r.title) + ",\"SCHEDTYPE\":" + test::jsonString(r.scheduleType) +
+                ",\"NEXTRUN\":" + test::jsonString(r.nextRun) + "}";
     test::writeText(m_dir.file("expected.json"), json + "]");
-    EXPECT_EQ(runTool("dbfread_check.py " + file + " " + m_dir.file("expected.json")), 0);
+    EXPECT_EQ(test::runToolScript("dbfread_check.py " + file + " " + m_dir.file("expected.json")), 0);
 }
 
 TEST_F(ListTableExportTest, ATableThatCannotBeCreatedEndsTheExport) {

@@ -9,6 +9,7 @@
 #include "logs/GeneralReport.h"
 #include "logs/ui/ExportDefinitionDialog.h"
 #include "logs/ui/GeneralReportWindow.h"
+#include "logs/ui/ReportTextView.h"
 #include "shell/ui/FilePickers.h"
 #include "shell/ui/MessageBoxes.h"
 
@@ -33,24 +34,6 @@ namespace {
 
 TDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return EncodeDateTime({y, mo, d, h, mi, 0, 0});
-}
-
-void insertItem(std::int32_t recNo, const std::string& title) {
-    TSchedRecord r;
-    r.REC_NO = recNo;
-    r.REV_NO = 1;
-    r.TITLE = title;
-    r.COMMAND = "/bin/true";
-    r.WRK_DIR = "/tmp";
-    r.TYP_SC = 1;
-    r.SC_BG_DT = at(2026, 1, 1, 9, 0);
-    r.SC_END_DT = EncodeDate(9999, 12, 1);
-    r.O_DAY_TM = EncodeTime(9, 0);
-    r.MAX_LOG = 100;
-    r.ACTIVE = true;
-    r.AUTHOR = "Administrator";
-    r.SHOWOPTS = "0";
-    test::insertScheduleRow(r);
 }
 
 void leftClick(QWidget* widget) {
@@ -96,18 +79,18 @@ private slots:
     }
 
     void cleanup() {
-        GeneralReportWindow::setPrinterForTests(nullptr);
+        ReportTextView::setPrinterForTests(nullptr);
         setClock(nullptr);
         m_dir.reset();
     }
 
     void theReportWindowShowsCopiesAndPrintsTheReport() {
-        insertItem(12, "Backup");
-        insertItem(3, "Report");
+        test::insertItem(12, "Backup");
+        test::insertItem(3, "Report");
         QPrinter printer;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(q(m_dir->file("report.pdf")));
-        GeneralReportWindow::setPrinterForTests(&printer);
+        ReportTextView::setPrinterForTests(&printer);
 
         QString title, shown, copied;
         bool readOnly = false, closed = false;
@@ -146,8 +129,8 @@ private slots:
     }
 
     void theReportOfOneItem() {
-        insertItem(12, "Backup");
-        insertItem(3, "Report");
+        test::insertItem(12, "Backup");
+        test::insertItem(3, "Report");
         QString shown;
         QVERIFY(
             test::whileModal([&](QDialog& window) { shown = child<QTextEdit>(window, "ReportText")->toPlainText(); },

@@ -97,12 +97,6 @@ std::size_t column(RunLogPage page, const std::string& field) {
     return 0;
 }
 
-int runTool(const std::string& command) {
-    const char* tools = std::getenv("KELVANE_TEST_TOOLS");
-    const std::string line = "/usr/bin/python3 " + std::string(tools ? tools : "tests/tools") + "/" + command;
-    return std::system(line.c_str());
-}
-
 } // namespace
 
 class RunLogHistoryTest : public test::AppFolderTest {
@@ -328,12 +322,8 @@ TEST_F(RunLogHistoryTest, TextsASpreadsheetWouldRunAreExportedAsTextAndNumbersAs
     expected[column(RunLogPage::Attempted, "SECONDS")] = "-65";
     auto json = [](const std::vector<std::string>& values) {
         std::string out = "[";
-        for (const std::string& v : values) {
-            out += out.size() > 1 ? ",\"" : "\"";
-            for (char c : v)
-                out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            out += "\"";
-        }
+        for (const std::string& v : values)
+            out += (out.size() > 1 ? "," : "") + test::jsonString(v);
         return out + ",\"\"]"; // each line ends with the delimiter
     };
     std::vector<std::string> headings;
@@ -350,7 +340,8 @@ TEST_F(RunLogHistoryTest, TextsASpreadsheetWouldRunAreExportedAsTextAndNumbersAs
             request.delimiter = std::string(delimiter) == "tab" ? "\t" : delimiter;
             request.withQuotes = quotes;
             ASSERT_EQ(ExportRunLog(RunLogPage::Attempted, request).message, "Ascii File Created.  \n" + path);
-            EXPECT_EQ(runTool("csv_check.py " + path + " '" + delimiter + "' " + m_dir.file("expected.json")), 0);
+            EXPECT_EQ(
+                test::runToolScript("csv_check.py " + path + " '" + delimiter + "' " + m_dir.file("expected.json")), 0);
             request.format = kExportClipboard;
             std::string file = test::readText(path);
             for (std::size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at))
@@ -408,7 +399,7 @@ TEST_F(RunLogHistoryTest, TableExportIsAPlainCopyOfTheView) {
         "[{\"RN_DATETM\": \"Mar 01, 2026 02:05:09 pm\", \"TITLE\": \"Nightly Backup\", \"FILE_SIZE\": 4096, "
         "\"CMD_FOUND\": \"TRUE\", \"COMPUTER\": \"example.org\"}, {\"COMMAND\": "
         "\"MOR-PRECMD-SHOW-MESSAGE\", \"FILE_SIZE\": 0, \"FILE_WRDT\": \"NA\"}]");
-    EXPECT_EQ(runTool("dbfread_check.py " + path + " " + m_dir.file("expected.json")), 0);
+    EXPECT_EQ(test::runToolScript("dbfread_check.py " + path + " " + m_dir.file("expected.json")), 0);
 }
 
 TEST_F(RunLogHistoryTest, ExportsThatWriteNothing) {

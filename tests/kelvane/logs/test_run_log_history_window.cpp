@@ -38,23 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TSchedRecord item(std::int32_t recNo, const std::string& title) {
-    TSchedRecord r;
-    r.REC_NO = recNo;
-    r.TITLE = title;
-    r.COMMAND = "/bin/true";
-    r.WRK_DIR = "/tmp";
-    r.TYP_SC = 1;
-    r.O_DAY_TM = EncodeTime(9, 0);
-    r.SC_BG_DT = EncodeDate(2026, 1, 1);
-    r.SC_END_DT = EncodeDate(9999, 12, 1);
-    r.MAX_LOG = 100;
-    r.ACTIVE = true;
-    r.AUTHOR = "Administrator";
-    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
-    return r;
-}
-
 std::string launch(const std::string& launchTime, bool finished, const char* number) {
     const std::string start = executionLogStartPart({"NA",
                                                      "3_SRID-2026-03-01_09-00-00",
@@ -113,8 +96,8 @@ private slots:
         MessageBoxes::setTestMode(true);
         FilePickers::setTestMode(true);
 
-        test::insertScheduleRow(item(3, "Nightly Backup"));
-        test::insertScheduleRow(item(5, "Never ran"));
+        test::insertItem(3, "Nightly Backup");
+        test::insertItem(5, "Never ran");
         test::writeText(runfiles::executionLog(app, 3),
                         launch("Mar 01, 2026 09:00:00 am", true, "1") + launch("Mar 01, 2026 10:00:00 am", false, "2"));
         // The first launch failed and left what it wrote; the second is still running.
@@ -129,7 +112,7 @@ private slots:
         avoided.account = "alice";
         avoided.computer = "example.org";
         avoided.attempt = EncodeDateTime({2026, 3, 1, 14, 5, 9, 0});
-        RecordAvoidedRun(item(3, "Nightly Backup"), true, avoided);
+        RecordAvoidedRun(test::makeItem(3, "Nightly Backup"), true, avoided);
     }
 
     void cleanup() {

@@ -209,7 +209,7 @@ TEST_F(RunNoticesTest, ATitleIsToldAsTypedThroughTheNotificationCommand) {
         SendRunNotice(notice, false);
         ASSERT_TRUE(test::waitUntil(
             [&] {
-                const std::string text = fs::exists(log) ? test::readText(log) : std::string();
+                const std::string text = test::readTextIfAny(log);
                 return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == told + 1;
             },
             10000));

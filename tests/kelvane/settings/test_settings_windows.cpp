@@ -33,19 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A daily item at that hour.
 void insert(std::int32_t recNo, const std::string& title, int hour) {
-    TSchedRecord r;
-    r.REC_NO = recNo;
-    r.TITLE = title;
-    r.COMMAND = "/bin/true";
-    r.TYP_SC = 1;
-    r.O_DAY_TM = EncodeTime(hour, 0);
-    r.SC_BG_DT = EncodeDate(2026, 1, 1);
-    r.SC_END_DT = EncodeDate(9999, 12, 1);
-    r.ACTIVE = true;
-    r.AUTHOR = "Administrator";
-    r.TR_EXCLUE1 = r.TR_EXCLUE2 = r.TR_EXCLUE3 = r.TR_EXCLUE4 = "N";
-    test::insertScheduleRow(r);
+    test::insertItem(recNo, title, [hour](TSchedRecord& r) { r.O_DAY_TM = EncodeTime(hour, 0); });
 }
 
 QCheckBox* box(QWidget& w, const char* name) {

@@ -32,8 +32,7 @@ namespace {
 
 // An item as a new one is made, daily or every `minutes` minutes.
 void insert(std::int32_t recNo, const QString& title, const QString& command, int minutes = 0) {
-    TSchedRecord r = NewItemRecord(recNo, kAdministrator, Now());
-    r.TITLE = title.toStdString();
+    TSchedRecord r = test::newItem(recNo, title.toStdString(), Now());
     r.COMMAND = command.toStdString();
     r.WRK_DIR = "/tmp";
     if (minutes > 0) {

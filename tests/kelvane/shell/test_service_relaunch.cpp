@@ -13,50 +13,13 @@
 using namespace kelvane;
 namespace fs = std::filesystem;
 
-namespace {
-
-// Every variable the tests change, put back as it was afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            m_saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
-
-} // namespace
-
 class ServiceRelaunchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        useRecorder("record-command");
-        ::setenv("KELVANE_RECORDER_LOG", m_log.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
-        ::unsetenv("KELVANE_RECORDER_STATUS");
-    }
-
-    // The recorder the systemctl calls go to: record-command exits 0, record-status with
-    // $KELVANE_RECORDER_STATUS.
-    void useRecorder(const std::string& name) {
-        ::setenv("KELVANE_SYSTEMCTL_COMMAND", (test::toolsDir() + "/" + name).c_str(), 1);
-    }
-    std::string recorded() const { return fs::exists(m_log) ? test::readText(m_log) : std::string(); }
-    void forgetRecorded() const { fs::remove(m_log); }
     std::string unitDir() const { return m_dir.file("config") + "/systemd/user"; }
 
-    ScopedEnvironment m_environment{"KELVANE_SYSTEMCTL_COMMAND", "KELVANE_RECORDER_LOG", "KELVANE_RECORDER_STATUS",
-                                    "XDG_CONFIG_HOME", "HOME"};
+    test::ScopedEnvironment m_home{"HOME"}; // put back as it was afterwards
     test::TempDir m_dir;
-    std::string m_log = m_dir.file("systemctl.log");
+    test::SystemctlRecorder m_systemctl{m_dir.file("systemctl.log"), m_dir.file("config")};
 };
 
 TEST_F(ServiceRelaunchTest, TheQuestionAndTheCaption) {
@@ -92,11 +55,11 @@ TEST_F(ServiceRelaunchTest, CommandWordsComeFromTheReplaceableCommand) {
 TEST_F(ServiceRelaunchTest, StartStopAndIsActiveAreRecorded) {
     EXPECT_EQ(StartService(), 0);
     EXPECT_EQ(StopService(), 0);
-    EXPECT_EQ(recorded(), "record-command [--user] [start] [kelvane.service]\n"
-                          "record-command [--user] [stop] [kelvane.service]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [start] [kelvane.service]\n"
+                                      "record-command [--user] [stop] [kelvane.service]\n");
 
-    forgetRecorded();
-    useRecorder("record-status");
+    m_systemctl.forget();
+    m_systemctl.use("record-status");
     struct Case {
         const char* status;
         bool active;
@@ -105,9 +68,9 @@ TEST_F(ServiceRelaunchTest, StartStopAndIsActiveAreRecorded) {
         ::setenv("KELVANE_RECORDER_STATUS", c.status, 1);
         EXPECT_EQ(ServiceIsActive(), c.active) << "is-active exit status " << c.status;
     }
-    EXPECT_EQ(recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
-                          "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
-                          "record-status [--user] [is-active] [--quiet] [kelvane.service]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
+                                      "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
+                                      "record-status [--user] [is-active] [--quiet] [kelvane.service]\n");
     ::setenv("KELVANE_RECORDER_STATUS", "5", 1);
     EXPECT_EQ(StartService(), 5) << "a failed start is its exit status, nothing thrown";
 }
@@ -227,7 +190,7 @@ TEST_F(ServiceRelaunchTest, FoldersThatWouldBreakTheUnitAreRefused) {
         EXPECT_FALSE(fs::exists(ServiceUnitPath()));
         EXPECT_FALSE(ServiceUnitRunsFolder(c.folder));
     }
-    EXPECT_EQ(recorded(), "") << "nothing reaches systemctl";
+    EXPECT_EQ(m_systemctl.recorded(), "") << "nothing reaches systemctl";
     EXPECT_FALSE(ServiceFolderProblem("/opt/my apps 100% $HOME (x86) [1] {2} & ~ #3 ;"));
 }
 
@@ -245,7 +208,7 @@ TEST_F(ServiceRelaunchTest, InstallWritesTheUnitAndReloads) {
     EXPECT_EQ(test::readText(change.unitPath), *ServiceUnitText(app));
     EXPECT_EQ(fs::status(change.unitPath).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(recorded(), "record-command [--user] [daemon-reload]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [daemon-reload]\n");
     EXPECT_TRUE(ServiceUnitInstalled());
     EXPECT_TRUE(ServiceUnitRunsFolder(app));
     EXPECT_TRUE(ServiceUnitRunsFolder(app + "/"));
@@ -260,7 +223,7 @@ TEST_F(ServiceRelaunchTest, InstallWritesTheUnitAndReloads) {
 }
 
 TEST_F(ServiceRelaunchTest, AFailedReloadIsReported) {
-    useRecorder("record-status");
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "1", 1);
     const ServiceUnitChange change = InstallServiceUnit(m_dir.file("app"));
     EXPECT_FALSE(change.error);
@@ -270,21 +233,21 @@ TEST_F(ServiceRelaunchTest, AFailedReloadIsReported) {
 
 TEST_F(ServiceRelaunchTest, RemoveStopsDisablesDeletesAndReloads) {
     ASSERT_FALSE(InstallServiceUnit(m_dir.file("app")).error);
-    forgetRecorded();
+    m_systemctl.forget();
     const ServiceUnitChange change = RemoveServiceUnit();
     EXPECT_FALSE(change.error);
     EXPECT_TRUE(change.wasInstalled);
     EXPECT_EQ(change.reloadStatus, 0);
     EXPECT_FALSE(fs::exists(change.unitPath));
-    EXPECT_EQ(recorded(), "record-command [--user] [stop] [kelvane.service]\n"
-                          "record-command [--user] [disable] [kelvane.service]\n"
-                          "record-command [--user] [daemon-reload]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-command [--user] [stop] [kelvane.service]\n"
+                                      "record-command [--user] [disable] [kelvane.service]\n"
+                                      "record-command [--user] [daemon-reload]\n");
 
-    forgetRecorded();
+    m_systemctl.forget();
     const ServiceUnitChange again = RemoveServiceUnit();
     EXPECT_FALSE(again.error);
     EXPECT_FALSE(again.wasInstalled);
-    EXPECT_EQ(recorded(), "") << "a kelvane.service found elsewhere is left alone";
+    EXPECT_EQ(m_systemctl.recorded(), "") << "a kelvane.service found elsewhere is left alone";
 }
 
 TEST_F(ServiceRelaunchTest, TheUnitFolderFollowsTheBaseDirectoryRules) {
@@ -317,42 +280,43 @@ protected:
 
 TEST_F(KelvaneStartTest, ARunningServiceOfTheFolderGivesWay) {
     ASSERT_FALSE(InstallServiceUnit(m_app).error);
-    forgetRecorded();
-    useRecorder("record-status");
+    m_systemctl.forget();
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "0", 1);
     EXPECT_EQ(start({m_app, "/S:N"}), 0);
-    EXPECT_EQ(recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
-                          "record-status [--user] [stop] [kelvane.service]\n"
-                          "kelvane [/D:" +
-                              m_app + "] [/S:N] [PRIOR_SERVICE]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
+                                      "record-status [--user] [stop] [kelvane.service]\n"
+                                      "kelvane [/D:" +
+                                          m_app + "] [/S:N] [PRIOR_SERVICE]\n");
 }
 
 TEST_F(KelvaneStartTest, WithoutARunningServiceKelvaneStartsPlainly) {
     ASSERT_FALSE(InstallServiceUnit(m_app).error);
-    forgetRecorded();
-    useRecorder("record-status");
+    m_systemctl.forget();
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "3", 1);
     EXPECT_EQ(start({m_app}), 0);
-    EXPECT_EQ(recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
-                          "kelvane [/D:" +
-                              m_app + "] [/S:N]\n");
+    EXPECT_EQ(m_systemctl.recorded(), "record-status [--user] [is-active] [--quiet] [kelvane.service]\n"
+                                      "kelvane [/D:" +
+                                          m_app + "] [/S:N]\n");
 }
 
 TEST_F(KelvaneStartTest, TheServiceOfAnotherFolderAndServiceModeAreLeftAlone) {
-    useRecorder("record-status");
+    m_systemctl.use("record-status");
     ::setenv("KELVANE_RECORDER_STATUS", "0", 1);
     EXPECT_EQ(start({m_app, "/S:N"}), 0);
-    EXPECT_EQ(recorded(), "kelvane [/D:" + m_app + "] [/S:N]\n") << "no unit installed";
+    EXPECT_EQ(m_systemctl.recorded(), "kelvane [/D:" + m_app + "] [/S:N]\n") << "no unit installed";
 
     ASSERT_FALSE(InstallServiceUnit(m_dir.file("other")).error);
-    forgetRecorded();
+    m_systemctl.forget();
     EXPECT_EQ(start({m_app, "/S:N"}), 0);
-    EXPECT_EQ(recorded(), "kelvane [/D:" + m_app + "] [/S:N]\n") << "the unit runs another folder";
+    EXPECT_EQ(m_systemctl.recorded(), "kelvane [/D:" + m_app + "] [/S:N]\n") << "the unit runs another folder";
 
     ASSERT_FALSE(InstallServiceUnit(m_app).error);
-    forgetRecorded();
+    m_systemctl.forget();
     EXPECT_EQ(start({m_app, "/S:Y"}), 0);
-    EXPECT_EQ(recorded(), "kelvane [/D:" + m_app + "] [/S:Y]\n") << "a start in service mode replaces nothing";
+    EXPECT_EQ(m_systemctl.recorded(), "kelvane [/D:" + m_app + "] [/S:Y]\n")
+        << "a start in service mode replaces nothing";
 }
 
 // The installed `kelvane`: the launcher in bin/ (and `kelvane` a link to it), the programs in lib/kelvane. Its
@@ -396,9 +360,9 @@ protected:
         fs::current_path(before);
         return child.wait(60000);
     }
-    std::string output() const { return fs::exists(m_output) ? test::readText(m_output) : std::string(); }
+    std::string output() const { return test::readTextIfAny(m_output); }
 
-    ScopedEnvironment m_launcherEnvironment{"KELVANE_PROGRAM_DIR", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"};
+    test::ScopedEnvironment m_launcherEnvironment{"KELVANE_PROGRAM_DIR", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"};
     std::string m_kelvane;
     std::string m_home = m_dir.file("home");
     std::string m_output = m_dir.file("output.txt");
@@ -429,14 +393,14 @@ TEST_F(LauncherTest, TakesTheSwitchesOfItsManualPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forgetRecorded();
+        m_systemctl.forget();
         EXPECT_EQ(kelvane(c.args), 0) << output();
-        EXPECT_EQ(recorded(), c.started);
+        EXPECT_EQ(m_systemctl.recorded(), c.started);
     }
 }
 
 TEST_F(LauncherTest, SaysHowItIsUsedAndRefusesWhatItDoesNotKnow) {
-    forgetRecorded();
+    m_systemctl.forget();
     EXPECT_EQ(kelvane({"--help"}), 0);
     EXPECT_NE(output().find("usage: kelvane [/D:FOLDER] [/S:Y|/S:N] [PRIOR_SERVICE]\n"), std::string::npos) << output();
     EXPECT_NE(output().find("/S:Y           service mode"), std::string::npos);
@@ -446,6 +410,6 @@ TEST_F(LauncherTest, SaysHowItIsUsedAndRefusesWhatItDoesNotKnow) {
         EXPECT_EQ(kelvane(args), 2);
         EXPECT_NE(output().find("usage: kelvane"), std::string::npos) << output();
     }
-    EXPECT_EQ(recorded(), "") << "nothing is prepared or started";
+    EXPECT_EQ(m_systemctl.recorded(), "") << "nothing is prepared or started";
     EXPECT_FALSE(fs::exists(m_home));
 }

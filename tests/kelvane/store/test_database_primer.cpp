@@ -1,9 +1,8 @@
 // The database primer: INITIAL.INI into the settings table, as a function, as kelvanectl seed and as dbseed.
-#include "AppFixture.h"
 #include "AppFolder.h"
 #include "AppPaths.h"
 #include "AppSecrets.h"
-#include "CtlFrame.h"
+#include "CtlFixture.h"
 #include "MORApolloHelpers.h"
 #include "Processes.h"
 #include "TestSupport.h"
@@ -14,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
 using namespace kelvane;
@@ -64,7 +62,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 } // namespace
 
-class DatabasePrimerTest : public test::AppFolderTest {
+class DatabasePrimerTest : public test::KelvanectlTest {
 protected:
     std::string ini(const std::string& text, const std::string& name = "primer.ini") {
         const std::string path = m_dir.file(name);
@@ -79,22 +77,6 @@ protected:
     void prime(const std::string& path) {
         const PrimerResult result = PrimeAppSettings(path);
         ASSERT_FALSE(result.error) << result.error.value_or("");
-    }
-
-    struct Result {
-        int status;
-        std::string out, err;
-    };
-    Result ctl(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", m_app});
-        std::ostringstream out, err;
-        const int status = ctl::runCtl(args, out, err);
-        setAppDir(m_app);
-        return {status, out.str(), err.str()};
-    }
-    void TearDown() override {
-        unsetenv("KELVANE_PASSWORD");
-        AppFolderTest::TearDown();
     }
 };
 

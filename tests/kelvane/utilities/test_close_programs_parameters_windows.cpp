@@ -42,6 +42,7 @@ using test::child;
 using test::choose;
 using test::click;
 using test::clickTab;
+using test::whileOpen;
 
 constexpr std::int32_t kItem = 1;
 
@@ -59,14 +60,11 @@ std::size_t rowsOf(const std::string& table, std::int32_t recNo) {
 // Another writer holding a table for as long as it lives; the engine gives up on it after 200 ms.
 class HeldTable {
 public:
-    explicit HeldTable(const std::string& path) : m_table(path) {
-        ::setenv("KELVANE_LOCK_TIMEOUT_MS", "200", 1);
-        m_table.open();
-    }
-    ~HeldTable() { ::unsetenv("KELVANE_LOCK_TIMEOUT_MS"); } // the table's own destructor frees it unwritten
+    explicit HeldTable(const std::string& path) : m_table(path) { m_table.open(); }
 
 private:
-    dbf::Table m_table;
+    test::ScopedVariable m_lockTimeout{"KELVANE_LOCK_TIMEOUT_MS", "200"};
+    dbf::Table m_table; // its own destructor frees it unwritten
 };
 
 QWidget& page(QWidget& dialog, int tab) {
@@ -117,10 +115,6 @@ void compareProgram(const SimpleProgram& stored, const SimpleProgram& expected) 
     QCOMPARE(stored.workingDir, expected.workingDir);
 }
 
-void whileOpen(const std::function<void(QDialog&)>& steps, const std::function<void()>& open) {
-    QVERIFY(test::whileModal(steps, open));
-}
-
 } // namespace
 
 class TestCloseProgramsParametersWindows : public QObject {
@@ -134,10 +128,7 @@ private slots:
         test::prepareAppFolder(m_dir->file("app"), m_dir->path());
         MessageBoxes::setTestMode(true);
         FilePickers::setTestMode(true);
-        TSchedRecord r = NewItemRecord(kItem, kAdministrator, Now());
-        r.TITLE = "Nightly backup";
-        r.COMMAND = "/bin/true";
-        test::insertScheduleRow(r);
+        test::insertScheduleRow(test::newItem(kItem, "Nightly backup", Now()));
     }
     void cleanup() {
         ::unsetenv("KELVANE_LOCK_TIMEOUT_MS");

@@ -39,15 +39,12 @@ namespace {
 using test::child;
 using test::click;
 using test::clickTab;
+using test::whileOpen;
 
 const QString kNotSavedQuestion = QStringLiteral("Edited message was not saved.  Do you wish to close without saving?");
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void whileOpen(const std::function<void(QDialog&)>& steps, const std::function<void()>& open) {
-    QVERIFY(test::whileModal(steps, open));
 }
 
 // A click on a cell, as a user picks a row.

@@ -166,8 +166,7 @@ TEST_F(UtilityDefinitionsTest, ATestRunStartsTheProgramWhereItsRunWould) {
     const std::string tools = m_dir.file("tools $ dir");
     fs::create_directories(tools);
     const std::string script = tools + "/where-am-i";
-    test::writeText(script, "#!/bin/sh\npwd > \"$1\"\n");
-    fs::permissions(script, fs::perms::owner_all);
+    test::writeScript(script, "pwd > \"$1\"");
     for (const auto& [workingDir, ranIn] : {std::pair{std::string(), tools}, std::pair{m_app, m_app}}) {
         SCOPED_TRACE("working folder \"" + workingDir + "\"");
         const std::string marker = m_dir.file("marker.txt");
