@@ -240,6 +240,15 @@ TDateTime DetermineNextRun(const TRecForNextRunCalc& in, TDateTime now, const Ne
     return 0;
 }
 
+NextRunLists NextRunListsOf(const TRecForNextRunCalc& in, DateListSnapshot& lists) {
+    NextRunLists itemLists;
+    if (in.hasExcludedDates)
+        itemLists.excluded = &lists.excludedSet(in.recNo);
+    if (in.type == 66 && in.hasCustomDates)
+        itemLists.custom = &lists.custom(in.recNo);
+    return itemLists;
+}
+
 void ReadNextRunInput(const dbf::Table& row, TRecForNextRunCalc& in) {
     in.recNo = static_cast<std::int32_t>(row.getInteger("REC_NO"));
     in.type = static_cast<std::int16_t>(row.getInteger("TYP_SC"));
@@ -312,12 +321,7 @@ void ComputeItemNextRun(const dbf::Table& row, TSchedItemInfo& e, TDateTime refe
     if (in.end < reference) {
         e.nextRun = 0;
     } else if (refreshCode != 3) {
-        NextRunLists itemLists;
-        if (in.hasExcludedDates)
-            itemLists.excluded = &lists.excludedSet(in.recNo);
-        if (in.type == 66 && in.hasCustomDates)
-            itemLists.custom = &lists.custom(in.recNo);
-        e.nextRun = DetermineNextRun(in, Now(), itemLists);
+        e.nextRun = DetermineNextRun(in, Now(), NextRunListsOf(in, lists));
         if (e.nextRun < reference || e.nextRun == kNoCustomDate)
             e.nextRunText = "WILL NOT RUN";
         else

@@ -40,6 +40,9 @@ struct NextRunLists {
     const TDatesArray* custom = nullptr;     // used by type 66 when hasCustomDates
 };
 
+// The item's lists, taken from a snapshot of the date lists (each table read once).
+NextRunLists NextRunListsOf(const TRecForNextRunCalc& input, DateListSnapshot& lists);
+
 // How far the search looks: candidates more than ten years after the later of `now` and the schedule begin
 // are not considered, and such an item gets no next run (0) instead of a search without end. An interval item
 // looks further when its step is long (up to 365 four-week units, 28 years): over the next kIntervalPoints

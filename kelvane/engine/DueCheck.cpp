@@ -4,6 +4,7 @@
 #include "MOR002.h"
 #include "RunFiles.h"
 #include "engine/MissedRuns.h"
+#include "engine/RunWalker.h"
 #include "logs/OperationLog.h"
 #include "store/ItemRows.h"
 
@@ -28,7 +29,7 @@ void refresh(ScheduleList& list, DueCheckState& state, DueCheckResult& result, i
 }
 
 bool realTimeInterval(const TSchedItemInfo& e) {
-    return e.type == 5 && (e.intervalUnit == 1 || e.intervalUnit == 2);
+    return RunsOnRealTime(e.type, e.intervalUnit);
 }
 
 // Short intervals are never made up: their next run comes soon enough.
@@ -36,12 +37,8 @@ bool neverGraced(const TSchedItemInfo& e) {
     return e.type == 5 && e.intervalUnit == 1 && e.intervalQuantity <= 5;
 }
 
-// The minute in which a next run is due: a time the clock skipped is due at the first minute after the gap,
-// an interval of minutes or hours at the moment of real time it stood for.
 TDateTime dueMinuteOf(const TSchedItemInfo& e) {
-    if (e.nextRun == 0 || WallTimeExists(e.nextRun))
-        return e.nextRun;
-    return realTimeInterval(e) ? NormalizedWallTime(e.nextRun) : FirstWallMinuteAfterGap(e.nextRun);
+    return DueTimeOf(e.nextRun, e.type, e.intervalUnit);
 }
 
 TDateTime startOfMinute(TDateTime value) {

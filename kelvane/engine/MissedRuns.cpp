@@ -6,63 +6,39 @@
 #include "editor/DateLists.h"
 #include "engine/DetermineNextRunLogic.h"
 #include "engine/LaunchChecks.h"
+#include "engine/RunWalker.h"
 #include "logs/OperationLog.h"
 #include "store/SchedItemInfo.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <set>
 
 namespace kelvane {
 
 ScheduledRuns ScheduledRunsBetween(std::int32_t recNo, TDateTime from, TDateTime to, int limit) {
-    ScheduledRuns runs;
-    TRecForNextRunCalc in;
+    ScheduledItem item;
     try {
         TMOR_Apollo handle(ScheduleTablePath(), 0);
         TableOpen(handle);
         auto& t = handle.table();
         const bool found = SeekItemRow(t, recNo);
-        const bool scheduled = found && t.getLogical("ACTIVE") && t.getInteger("TYP_SC") != 65;
-        if (scheduled)
-            ReadNextRunInput(t, in);
+        if (found)
+            item = ReadScheduledItem(t);
         TableClose(handle);
-        if (!scheduled)
+        if (!found || !item.active || item.schedule.type == 65)
             return {};
     } catch (const std::exception& e) {
         WriteOperationLog("MissedRuns^ScheduledRunsBetween", "^Reading The Item^", e);
         return {};
     }
     DateListSnapshot lists;
-    NextRunLists itemLists;
-    if (in.hasExcludedDates)
-        itemLists.excluded = &lists.excludedSet(recNo);
-    if (in.type == 66 && in.hasCustomDates)
-        itemLists.custom = &lists.custom(recNo);
-    // Each run counted once at the moment of real time it stands for: a wall time the clock skipped is
-    // the first minute after the gap (an interval of minutes or hours: the moment it stood for).
-    const bool realTimeGrid = in.type == 5 && (in.intervalUnit == 1 || in.intervalUnit == 2);
-    std::set<long long> counted;
-    TDateTime t = from;
-    for (int steps = 0; runs.count < limit && steps < 4 * limit; ++steps) {
-        in.lastDispatch = runs.latest;
-        const TDateTime next = DetermineNextRun(in, t, itemLists);
-        if (next == 0 || next == kNoCustomDate || next >= to || next > in.end || next < t)
-            break;
-        TDateTime due = next;
-        if (!WallTimeExists(next))
-            due = realTimeGrid ? NormalizedWallTime(next) : FirstWallMinuteAfterGap(next);
-        const long long minute = TotalMilliseconds(due) / 60000;
-        if (due < to && counted.insert(minute).second) {
-            ++runs.count;
-            runs.latest = std::max(runs.latest, due);
-        }
-        // The next minute: a run is one per minute at most.
-        const long long ms = TotalMilliseconds(next);
-        t = FromTotalMilliseconds(ms - ms % 60000 + 60000);
-    }
-    return runs;
+    // The due check ran before `from` with the item on its list.
+    const RunList runs =
+        RunsBetween(item, NextRunListsOf(item.schedule, lists), from, to, WalkStart::Running, std::max(limit, 0));
+    if (runs.starts.empty())
+        return {};
+    return {static_cast<int>(runs.starts.size()), runs.starts.back()};
 }
 
 void RecordMissedRuns(std::int32_t recNo, int count, TDateTime latest) {

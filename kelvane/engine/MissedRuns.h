@@ -16,9 +16,10 @@ struct ScheduledRuns {
     TDateTime latest = 0; // the last of them
 };
 
-// The runs of the item's schedule at or after `from` and before `to`, as the list computes next runs; none
-// when the item cannot be read, is suspended or runs on request only. At most `limit` are counted (a long
-// stop of an item due every minute is counted up to about a week), so that a check stays short.
+// The runs the due check, running since before `from`, would have started at or after `from` and before
+// `to` (the first run at or after the item's end included); none when the item cannot be read, is suspended
+// or runs on request only. At most `limit` are counted (a long stop of an item due every minute is counted up
+// to about a week), so that a check stays short.
 ScheduledRuns ScheduledRunsBetween(std::int32_t recNo, TDateTime from, TDateTime to, int limit = 10000);
 
 // Adds `count` to the item's TTL_MISSED under the table's lock and, when it logs failed starts, writes one

@@ -3,37 +3,30 @@
 #include "AppPaths.h"
 #include "MORApolloHelpers.h"
 #include "editor/DateLists.h"
-#include "engine/DetermineNextRunLogic.h"
+#include "engine/RunWalker.h"
 #include "logs/OperationLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
 namespace kelvane {
 
 namespace {
 
-constexpr long long kMsPerMinute = 60000;
 constexpr long long kMsPerDay = 86400000;
 
 long dayNumber(TDateTime value) {
     return static_cast<long>(std::floor(static_cast<double>(TotalMilliseconds(value)) / kMsPerDay));
 }
 
-TDateTime startOfMinute(TDateTime value) {
-    const long long ms = TotalMilliseconds(value);
-    return FromTotalMilliseconds(ms - ((ms % kMsPerMinute) + kMsPerMinute) % kMsPerMinute);
-}
-
-struct ScheduledItem {
-    TRecForNextRunCalc input;
+struct CalendarItemRow {
+    ScheduledItem item;
     std::string title;
 };
 
 // Every active item that runs on a schedule, read in one pass over the table.
-bool readScheduledItems(std::vector<ScheduledItem>& items) {
+bool readScheduledItems(std::vector<CalendarItemRow>& items) {
     try {
         TMOR_Apollo handle(ScheduleTablePath(), 0);
         TableOpen(handle);
@@ -41,10 +34,7 @@ bool readScheduledItems(std::vector<ScheduledItem>& items) {
             try {
                 if (t.getInteger("REC_NO") <= 0 || !t.getLogical("ACTIVE") || t.getInteger("TYP_SC") == 65)
                     continue;
-                ScheduledItem item;
-                ReadNextRunInput(t, item.input);
-                item.title = t.getString("TITLE");
-                items.push_back(std::move(item));
+                items.push_back({ReadScheduledItem(t), t.getString("TITLE")});
             } catch (const std::exception&) {
                 // the list gives such a row no next run either
             }
@@ -87,76 +77,40 @@ private:
     bool m_excludedFailed = false, m_customFailed = false;
 };
 
-// Walks one item's schedule from `from` to before `to` as the due check meets it, adding its runs to the
-// calendar. Returns false when some runs are not listed.
-bool walkItem(ScheduledItem& item, const NextRunLists& lists, TDateTime from, TDateTime to, TDateTime notBefore,
+// Adds one item's starts from `from` to before `to` to the calendar, the list loaded at `notBefore`. Returns
+// false when some runs are not listed.
+bool walkItem(const CalendarItemRow& row, const NextRunLists& lists, TDateTime from, TDateTime to, TDateTime notBefore,
               const RunCalendarLimits& limits, RunCalendar& calendar) {
-    TRecForNextRunCalc& in = item.input;
-    if (in.end < startOfMinute(notBefore))
-        return true; // the list shows "WILL NOT RUN"
-    if (from > notBefore && in.end < from) {
-        // The first run at or after the end is the item's last: before the range, or the first in it.
-        const TDateTime last = DetermineNextRun(in, in.end, lists);
-        if (last == 0 || last == kNoCustomDate || last < from)
-            return true;
-    }
-    const bool realTimeGrid = in.type == 5 && (in.intervalUnit == 1 || in.intervalUnit == 2);
-    const long days = dayNumber(to) - dayNumber(from) + 1;
-    // Each step lists a run, leaves a day whose runs are not all listed, or meets a minute already listed.
-    const long maxSteps = 2 * (limits.runsPerItem + 2 * days) + 8;
-    std::set<long long> listedMinutes;
+    const std::int32_t recNo = row.item.schedule.recNo;
+    RunWalker walker(row.item, lists, notBefore, WalkStart::ListLoaded);
+    walker.skipTo(from);
     int listed = 0, listedOnDay = 0;
     long day = std::numeric_limits<long>::min();
     std::vector<CalendarRun>* runsOfDay = nullptr;
-    TDateTime latest = 0;
-    TDateTime t = from;
     bool complete = true;
-    long steps = 0;
-    for (; steps < maxSteps; ++steps) {
-        // A custom date of every year or month runs again only after the minute it last ran in.
-        in.lastDispatch = latest;
-        const TDateTime next = DetermineNextRun(in, t, lists);
-        if (next == 0 || next == kNoCustomDate || next >= to || next < t)
+    while (const auto start = walker.next()) {
+        if (*start >= to)
             break;
-        TDateTime due = next;
-        if (!WallTimeExists(next))
-            due = realTimeGrid ? NormalizedWallTime(next) : FirstWallMinuteAfterGap(next);
-        if (due >= to)
-            break;
-        const long long minute = TotalMilliseconds(due) / kMsPerMinute;
-        if (listedMinutes.count(minute) == 0) {
-            latest = std::max(latest, due);
-            const long dueDay = dayNumber(due);
-            if (dueDay != day) {
-                day = dueDay;
-                listedOnDay = 0;
-                runsOfDay = &calendar.days[day];
-            }
-            if (listedOnDay > 0 && (listedOnDay >= limits.runsPerItemDay || listed >= limits.runsPerItem)) {
-                // The rest of the day is passed over; the day keeps the runs listed so far.
-                const auto mine = std::find_if(runsOfDay->rbegin(), runsOfDay->rend(),
-                                               [&](const CalendarRun& r) { return r.recNo == in.recNo; });
-                if (mine != runsOfDay->rend())
-                    mine->moreThatDay = true;
-                complete = false;
-                if (due >= in.end)
-                    break;
-                t = static_cast<TDateTime>(day + 1);
-                continue;
-            }
-            listedMinutes.insert(minute);
-            runsOfDay->push_back({in.recNo, item.title, due, false});
-            ++listed;
-            ++listedOnDay;
+        if (const long startDay = dayNumber(*start); startDay != day) {
+            day = startDay;
+            listedOnDay = 0;
+            runsOfDay = &calendar.days[day];
         }
-        // The due check computes the next run after this start and finds the item ended.
-        if (due >= in.end)
-            break;
-        // The next minute: a run is one per minute at most.
-        const long long ms = TotalMilliseconds(next);
-        t = FromTotalMilliseconds(ms - ms % kMsPerMinute + kMsPerMinute);
+        if (listedOnDay > 0 && (listedOnDay >= limits.runsPerItemDay || listed >= limits.runsPerItem)) {
+            // The rest of the day is passed over; the day keeps the runs listed so far.
+            const auto mine = std::find_if(runsOfDay->rbegin(), runsOfDay->rend(),
+                                           [&](const CalendarRun& r) { return r.recNo == recNo; });
+            if (mine != runsOfDay->rend())
+                mine->moreThatDay = true;
+            complete = false;
+            walker.skipTo(static_cast<TDateTime>(day + 1));
+            continue;
+        }
+        runsOfDay->push_back({recNo, row.title, *start, false});
+        ++listed;
+        ++listedOnDay;
     }
-    return complete && steps < maxSteps;
+    return complete;
 }
 
 } // namespace
@@ -176,18 +130,18 @@ RunCalendar ComputeRunCalendar(TDateTime firstDay, TDateTime lastDay, TDateTime 
     const TDateTime to = calendar.lastDay + 1;
     if (from >= to)
         return calendar;
-    std::vector<ScheduledItem> items;
+    std::vector<CalendarItemRow> items;
     if (!readScheduledItems(items)) {
         calendar.tableUnavailable = true;
         return calendar;
     }
     ItemLists itemLists;
-    for (ScheduledItem& item : items) {
+    for (const CalendarItemRow& row : items) {
         NextRunLists lists;
-        if (!itemLists.forItem(item.input, lists))
+        if (!itemLists.forItem(row.item.schedule, lists))
             continue;
-        if (!walkItem(item, lists, from, to, notBefore, limits, calendar))
-            calendar.frequentItems.push_back({item.input.recNo, item.title});
+        if (!walkItem(row, lists, from, to, notBefore, limits, calendar))
+            calendar.frequentItems.push_back({row.item.schedule.recNo, row.title});
     }
     for (auto& [day, runs] : calendar.days)
         std::stable_sort(runs.begin(), runs.end(), [](const CalendarRun& a, const CalendarRun& b) {

@@ -10,8 +10,8 @@
 namespace kelvane {
 
 // Unit RunCalendar: the days on which the scheduled items will run, for the calendar window and
-// `kelvanectl calendar`. Runs come from the next-run computation the list and the due check use, at the
-// minute the due check starts them. The table of schedules and each date list are read once per computation;
+// `kelvanectl calendar`. Runs are the starts the due check makes (RunWalker), at the minute it makes them.
+// The table of schedules and each date list are read once per computation;
 // the work per item is bounded, and an item that runs more often than the bounds list is flagged.
 
 struct CalendarRun {
@@ -47,12 +47,12 @@ struct RunCalendar {
 };
 
 // The runs at or after `notBefore` on the days from `firstDay` to `lastDay` (their times ignored) of every
-// active item that runs on a schedule; suspended items and items run on request have none. An item's first
-// run is the next run the list shows; the due check computes the next one after each start and finds the
-// item ended once a start was at or after its end, so the runs stop after the first one at or after the end
-// (which the list shows while the end has not passed). A wall time a spring-forward change skips runs at the
-// first minute after the gap, an interval of minutes or hours at the moment it stands for; an hour a
-// fall-back change repeats is listed once.
+// active item that runs on a schedule, as the due check with its list loaded at `notBefore` starts them;
+// suspended items and items run on request have none. An item's first run is the next run the list shows;
+// the due check computes the next one after each start and finds the item ended once a start was at or after
+// its end, so the runs stop after the first one at or after the end (which the list shows while the end has
+// not passed). A wall time a spring-forward change skips runs at the first minute after the gap, an interval
+// of minutes or hours at the moment it stands for; an hour a fall-back change repeats is listed once.
 RunCalendar ComputeRunCalendar(TDateTime firstDay, TDateTime lastDay, TDateTime notBefore,
                                const RunCalendarLimits& limits = {});
 
