@@ -10,6 +10,7 @@
 #include "engine/RunCalendar.h"
 #include "engine/RunWalker.h"
 #include "engine/ScheduleList.h"
+#include "store/ItemRows.h"
 
 #include <algorithm>
 #include <cmath>
