@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbf/DbfTable.h"
+#include "dbf/Transaction.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,11 +12,6 @@
 namespace kelvane {
 
 using dbf::EngineError;
-
-namespace dbf {
-struct FileChange;
-class Transaction;
-} // namespace dbf
 
 // The table handle through which every operation opens, edits, packs and closes a table. One handle per
 // use, a local of the calling operation. Changes reach the file only through TableClose: a handle destroyed
